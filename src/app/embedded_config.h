@@ -1,0 +1,64 @@
+// The configuration trailer: the last 1,408 bytes of the launcher file hold a
+// 1,392-byte TEmbeddedConfig record enciphered twice (key B inside, key A outside).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+#include "app/cipher.h"
+#include "app/keys.h"
+
+namespace brevlin {
+
+inline constexpr std::size_t kEmbeddedConfigSize = 1392;
+inline constexpr std::size_t kTrailerSize = kEmbeddedConfigSize + 2 * kCipherOverhead;  // 1408
+
+// Texts are UTF-8 here; in the record they are short strings in code page 936.
+struct TEmbeddedConfig {
+  std::string ConfigTitle;     // up to 100 bytes
+  std::string ServerListURL;   // up to 255 bytes; "local" or "" selects the built-in list
+  std::string ServerListURL1;  // up to 255 bytes
+  std::string ServerListURL2;  // up to 255 bytes
+  bool UseShield = false;
+  std::string ShieldInfoURL;   // up to 255 bytes
+  std::string ShieldInfoURL1;  // up to 255 bytes
+  std::int32_t SkinSize = 0;
+  std::int32_t SkinOffset = 0;
+
+  // Exactly "local" in lower case, or empty: the built-in server list.
+  bool UsesBuiltinServerList() const { return ServerListURL.empty() || ServerListURL == "local"; }
+
+  friend bool operator==(const TEmbeddedConfig&, const TEmbeddedConfig&) = default;
+};
+
+class TrailerError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+using EmbeddedConfigRecord = std::array<std::uint8_t, kEmbeddedConfigSize>;
+
+// The record bytes. Throws TrailerError naming the field when a text does not fit.
+EmbeddedConfigRecord PackEmbeddedConfig(const TEmbeddedConfig& config);
+TEmbeddedConfig UnpackEmbeddedConfig(std::span<const std::uint8_t, kEmbeddedConfigSize> record);
+
+// The 1,408 trailer bytes of a configuration, and back (throws TrailerError or CipherError).
+Bytes SealTrailer(const TEmbeddedConfig& config, const KeySet& keys);
+TEmbeddedConfig OpenTrailer(std::span<const std::uint8_t> trailer, const KeySet& keys);
+
+// Reads and deciphers the trailer at the end of `file`. Throws on any failure.
+TEmbeddedConfig ReadTrailerOfFile(const std::filesystem::path& file, const KeySet& keys);
+
+// Fills Config from the trailer of the running executable. Never throws: on failure it
+// logs, asks the application to end (RequestTerminate) and leaves Config all zero.
+void ReadEmbeddedConfig(TEmbeddedConfig& Config);
+
+// Reads the trailer of `file` with the built-in keys, with the failure handling of
+// ReadEmbeddedConfig; returns false when it failed.
+bool ReadEmbeddedConfigFrom(const std::filesystem::path& file, TEmbeddedConfig& Config);
+
+}  // namespace brevlin
