@@ -83,6 +83,7 @@ bool TPartMerger::ProcessEntry(TMergeEntry& Entry) {
     // A name that would reach outside the game folder is never written; the part is
     // marked as one that cannot be served, so it is not fetched again.
     Trace(FormatText(mini_texts::kMergeUnsafeName, Entry.FileName.c_str()));
+    ++FFailed;
     if (m_ResVerPack.TryGetImagePartInfo(target.LibraryPath, info)) info->SetPartStat(target.Part, psError);
     return true;
   }
@@ -112,6 +113,7 @@ bool TPartMerger::ProcessEntry(TMergeEntry& Entry) {
       data = std::make_unique<TFileStream>(parked, TFileMode::Read);
     } catch (const EStreamError&) {
       Trace(FormatText(mini_texts::kWaitingFileMissing, Entry.FileName.c_str()));
+      ++FFailed;
       // Nothing left to merge: the part may be requested again.
       if (m_ResVerPack.TryGetImagePartInfo(target.LibraryPath, info)) info->SetPartStat(target.Part, psEmpty);
       return true;
