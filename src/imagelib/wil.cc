@@ -239,23 +239,23 @@ void TWMPackageImages::DecodeImage(std::int64_t Position, TDXImage& Image) {
   if (!info || info->Width == 0 || info->Height == 0) return;
   Image.nPx = info->OffsetX;
   Image.nPy = info->OffsetY;
-  auto surface = std::make_unique<TRgbaImage>(info->Width, info->Height);
+  // Data running past the end of the file (a library cut short): no pixels at all.
   const std::int64_t dataStart = Position + DataRecordDiskSize(FDataHeader.XVersion);
-  if (dataStart + info->DataLen <= m_FileStream->Size()) {
-    std::vector<std::uint8_t> data(info->DataLen);
-    m_FileStream->Seek(dataStart);
-    m_FileStream->ReadBuffer(data.data(), data.size());
-    if (info->ImageFormat == 2) {
-      if (auto png = DecodePng(data)) Blit(*png, *surface);
-    } else {
-      // Rows may be padded, but never beyond four bytes per pixel plus alignment.
-      const std::size_t limit = static_cast<std::size_t>(info->Height) * (std::size_t{info->Width} * 4 + 64);
-      try {
-        const auto raw = ZlibInflate(data, limit);
-        FillFromRawPixels(*surface, raw, info->BitCount, raw.size() / info->Height);
-      } catch (const EZlibError&) {
-        // Damaged pixel data: the image stays transparent.
-      }
+  if (dataStart + info->DataLen > m_FileStream->Size()) return;
+  auto surface = std::make_unique<TRgbaImage>(info->Width, info->Height);
+  std::vector<std::uint8_t> data(info->DataLen);
+  m_FileStream->Seek(dataStart);
+  m_FileStream->ReadBuffer(data.data(), data.size());
+  if (info->ImageFormat == 2) {
+    if (auto png = DecodePng(data)) Blit(*png, *surface);
+  } else {
+    // Rows may be padded, but never beyond four bytes per pixel plus alignment.
+    const std::size_t limit = static_cast<std::size_t>(info->Height) * (std::size_t{info->Width} * 4 + 64);
+    try {
+      const auto raw = ZlibInflate(data, limit);
+      FillFromRawPixels(*surface, raw, info->BitCount, raw.size() / info->Height);
+    } catch (const EZlibError&) {
+      // Damaged pixel data: the image stays transparent.
     }
   }
   Image.Surface = std::move(surface);
