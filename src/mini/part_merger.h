@@ -9,6 +9,7 @@
 //   main thread    AddClientToLocks / RemoveClientFromLocks on connect / disconnect
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -119,8 +120,8 @@ class TPartMerger {
   TOwningDoubleList<TMergeEntry> m_WaitMergerFileList;
   TLockFileList m_LockFileList;
   std::uint32_t m_LastProcessUnLockTime = 0;
-  std::int32_t FMerged = 0;
-  std::int32_t FFailed = 0;
+  std::atomic<std::int32_t> FMerged{0};
+  std::atomic<std::int32_t> FFailed{0};
 };
 
 }  // namespace brevlin
