@@ -110,7 +110,8 @@ bool TPartMerger::ProcessEntry(TMergeEntry& Entry) {
   const bool fromFile = !Entry.Data;
   if (fromFile) {
     try {
-      data = std::make_unique<TFileStream>(parked, TFileMode::Read);
+      // A parked part is small: read it whole, as if it had just been downloaded.
+      data = std::make_unique<TMemoryStream>(ReadWholeFile(parked));
     } catch (const EStreamError&) {
       Trace(FormatText(mini_texts::kWaitingFileMissing, Entry.FileName.c_str()));
       ++FFailed;

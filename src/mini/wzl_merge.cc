@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,27 +46,35 @@ bool AnyPresent(const Entries& entries, std::int32_t start, std::int32_t end) {
   return std::any_of(entries.begin() + start, entries.begin() + end + 1, [](std::int32_t e) { return e != kIndexAbsent; });
 }
 
-// Appends the part's blocks at the end of Library and records their offsets.
+// Appends the part's blocks at the end of Library and records their offsets. The blocks
+// are gathered into one buffer first: one write per part instead of one per image.
 void AppendImages(TStream& Library, TStream& PartData, const std::vector<std::optional<std::uint32_t>>& lengths,
                   Entries& entries, std::int32_t StartIndex) {
   std::int64_t end = Library.Size();
-  if (end + TotalLength(lengths) > std::numeric_limits<std::int32_t>::max()) {
+  const std::int64_t total = TotalLength(lengths);
+  if (end + total > std::numeric_limits<std::int32_t>::max()) {
     throw EMergeError("library would grow past 2 GiB: " + std::to_string(end));
   }
-  Library.Seek(end);
+  std::vector<std::uint8_t> blocks(static_cast<std::size_t>(total));
+  std::size_t filled = 0;
   PartData.Seek(4);
   for (std::size_t i = 0; i < lengths.size(); ++i) {
     auto& entry = entries[static_cast<std::size_t>(StartIndex) + i];
-    if (!lengths[i] || *lengths[i] == 0) {
-      entry = kIndexEmpty;
-      if (lengths[i]) PartData.Seek(PartData.Position() + 4);
+    if (!lengths[i]) {
+      entry = kIndexEmpty;  // the part ended before this image
       continue;
     }
-    entry = static_cast<std::int32_t>(end);
     PartData.Seek(PartData.Position() + 4);
-    Library.CopyFrom(PartData, *lengths[i]);
-    end += *lengths[i];
+    if (*lengths[i] == 0) {
+      entry = kIndexEmpty;
+      continue;
+    }
+    entry = static_cast<std::int32_t>(end + static_cast<std::int64_t>(filled));
+    PartData.ReadBuffer(blocks.data() + filled, *lengths[i]);
+    filled += *lengths[i];
   }
+  Library.Seek(end);
+  Library.Write(blocks.data(), blocks.size());
 }
 
 void WriteEntries(TStream& s, std::int64_t indexOffset, const Entries& entries, std::int32_t from, std::int32_t to) {
@@ -126,17 +135,18 @@ bool MergeData(const std::filesystem::path& path, std::int32_t StartIndex, std::
   bool rebuild = true;
   TPackDataHeader header = packageHeader;
   Entries entries;
+  std::unique_ptr<TFileStream> file;
   if (Exists(path)) {
-    TFileStream existing(path, TFileMode::ReadWrite);
-    if (existing.Size() >= kDataHeaderDiskSize) {
-      const TPackDataHeader own = ReadDataHeader(existing);
+    file = std::make_unique<TFileStream>(path, TFileMode::ReadWrite);
+    if (file->Size() >= kDataHeaderDiskSize) {
+      const TPackDataHeader own = ReadDataHeader(*file);
       const std::int64_t indexAt = own.IndexOffSet;
       // The index must lie after the encoded header, hold ImageCount entries inside the
       // file, and belong to a library of this many images; otherwise writing it in place
       // would overwrite the header or image data.
       if (own.ImageCount == ImageCount && indexAt >= kDataHeaderDiskSize &&
-          existing.Size() - indexAt >= 4 * std::int64_t{ImageCount}) {
-        entries = ReadIndexEntries(existing, indexAt, ImageCount);
+          file->Size() - indexAt >= 4 * std::int64_t{ImageCount}) {
+        entries = ReadIndexEntries(*file, indexAt, ImageCount);
         header = own;
         rebuild = false;
       } else if (own.ImageCount == ImageCount) {
@@ -152,20 +162,18 @@ bool MergeData(const std::filesystem::path& path, std::int32_t StartIndex, std::
 
   if (rebuild) {
     // A new library, or one cut back to its header: header first, data after it.
-    TFileStream fresh(path, TFileMode::Create);
-    WriteDataHeader(fresh, header);
-    fresh.Flush();
+    file = std::make_unique<TFileStream>(path, TFileMode::Create);
+    WriteDataHeader(*file, header);
   }
-  TFileStream file(path, TFileMode::ReadWrite);
-  AppendImages(file, PartData, lengths, entries, StartIndex);
+  AppendImages(*file, PartData, lengths, entries, StartIndex);
   if (rebuild) {
-    header.IndexOffSet = static_cast<std::int32_t>(file.Size());
-    if (ImageCount > 0) WriteEntries(file, header.IndexOffSet, entries, 0, ImageCount - 1);
-    WriteDataHeader(file, header);
+    header.IndexOffSet = static_cast<std::int32_t>(file->Size());
+    if (ImageCount > 0) WriteEntries(*file, header.IndexOffSet, entries, 0, ImageCount - 1);
+    WriteDataHeader(*file, header);
   } else {
-    WriteEntries(file, header.IndexOffSet, entries, StartIndex, EndIndex);
+    WriteEntries(*file, header.IndexOffSet, entries, StartIndex, EndIndex);
   }
-  file.Flush();
+  file->Flush();
   return true;
 }
 
