@@ -114,9 +114,9 @@ static_assert(sizeof(TWMImageInfo) == 16, "TWMImageInfo");
 static_assert(sizeof(TWZLImageInfo) == 16, "TWZLImageInfo");
 static_assert(sizeof(TDataImageInfo) == 14, "TDataImageInfo 14");
 
-inline constexpr std::int64_t kDataHeaderSize = 72;      // decoded header
-inline constexpr std::int64_t kDataHeaderDiskSize = 96;  // its encoded form at the file start
-inline constexpr std::int64_t kDataRecordSize = 14;      // plain record
+inline constexpr std::int64_t kDataHeaderSize = 72;        // decoded header
+inline constexpr std::int64_t kDataHeaderDiskSize = 96;    // its encoded form at the file start
+inline constexpr std::int64_t kDataRecordSize = 14;        // plain record
 inline constexpr std::int64_t kDataRecordCipherSize = 22;  // enciphered record
 inline constexpr std::int64_t kWzxHeaderSize = 48;
 inline constexpr std::int64_t kWzlHeaderSize = 64;

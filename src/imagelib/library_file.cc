@@ -105,7 +105,8 @@ TLibraryFile::TLibraryFile(const std::filesystem::path& Path, std::string Record
     if (FFormat == wWZL) {
       if (FDataSize < kWzlHeaderSize) throw std::runtime_error(name + ": shorter than a WZL header");
       TFileStream wzx(WzxPathOf(Path), TFileMode::Read);
-      if (wzx.Size() < kWzxHeaderSize) throw std::runtime_error(WzxPathOf(Path).string() + ": shorter than a WZX header");
+      if (wzx.Size() < kWzxHeaderSize)
+        throw std::runtime_error(WzxPathOf(Path).string() + ": shorter than a WZX header");
       FImageCount = wzx.ReadValue<TWZXIndexHeader>().IndexCount;
       FEntries = ReadIndexEntries(wzx, kWzxHeaderSize, FImageCount);
     } else {

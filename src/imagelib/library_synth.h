@@ -15,10 +15,10 @@ struct TSynthOptions {
   TWZLDATAFormat Format = wWZL;
   std::int32_t Images = 100;
   std::uint32_t Seed = 1;
-  bool Encrypt = false;       // DATA only: enciphered image records
-  std::string LibPassword;    // DATA only: the header's library password
-  std::string RecordKey;      // key of enciphered records
-  int MaxSide = 48;           // images are 1..MaxSide pixels wide and high
+  bool Encrypt = false;     // DATA only: enciphered image records
+  std::string LibPassword;  // DATA only: the header's library password
+  std::string RecordKey;    // key of enciphered records
+  int MaxSide = 48;         // images are 1..MaxSide pixels wide and high
 };
 
 // Writes the library to Out (".wzl" plus its ".wzx", or ".data"). Throws

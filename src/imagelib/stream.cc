@@ -33,7 +33,8 @@ void TStream::CopyFrom(TStream& Source, std::int64_t Count) {
   }
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(kCopyPiece, Count)));
   while (Count > 0) {
-    const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(Count, static_cast<std::int64_t>(buffer.size())));
+    const auto piece =
+        static_cast<std::size_t>(std::min<std::int64_t>(Count, static_cast<std::int64_t>(buffer.size())));
     Source.ReadBuffer(buffer.data(), piece);
     Write(buffer.data(), piece);
     Count -= static_cast<std::int64_t>(piece);

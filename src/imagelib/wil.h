@@ -76,8 +76,8 @@ class TWMImages {
   std::uint32_t ReadTime() const { return FReadTime; }
   bool VT = false;
   std::uint16_t Appr = 0;
-  bool MiniCreate = false;   // the library is filled by the micro-client
-  bool Important = false;    // its downloads are urgent
+  bool MiniCreate = false;  // the library is filled by the micro-client
+  bool Important = false;   // its downloads are urgent
   TImageFilePartInfoLite* PartInfo() const { return m_PartInfo; }
 
   // The process-wide count of bytes held by libraries.

@@ -23,7 +23,8 @@ inline constexpr const char* kClientReloaded = "客户端: %d 更新文件成功
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
-inline std::string FormatText(const char* Format, ...) {
+inline std::string
+FormatText(const char* Format, ...) {
   va_list args;
   va_start(args, Format);
   va_list copy;

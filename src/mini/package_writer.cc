@@ -8,10 +8,11 @@
 
 namespace brevlin {
 
-namespace {
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+void AppendU32(std::vector<std::uint8_t>& Out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) Out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
+
+namespace {
 void PutText(std::vector<std::uint8_t>& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 }  // namespace
 
@@ -19,14 +20,14 @@ std::vector<std::uint8_t> MakePartInfoBlock(TWZLDATAFormat Format, std::string_v
                                             std::span<const std::int32_t> PartEnds,
                                             const std::array<std::uint8_t, 96>& DataHeader) {
   std::vector<std::uint8_t> out;
-  PutU32(out, Format == wDATA ? kDataPartInfoMark : kWzlPartInfoMark);
+  AppendU32(out, Format == wDATA ? kDataPartInfoMark : kWzlPartInfoMark);
   std::string md5(Md5.substr(0, kPartInfoMd5Size));
   md5.resize(kPartInfoMd5Size, '0');
   PutText(out, md5);
-  PutU32(out, static_cast<std::uint32_t>(ImageCount));
-  PutU32(out, static_cast<std::uint32_t>(PartEnds.size()));
+  AppendU32(out, static_cast<std::uint32_t>(ImageCount));
+  AppendU32(out, static_cast<std::uint32_t>(PartEnds.size()));
   if (Format == wDATA) out.insert(out.end(), DataHeader.begin(), DataHeader.end());
-  for (std::int32_t e : PartEnds) PutU32(out, static_cast<std::uint32_t>(e));
+  for (std::int32_t e : PartEnds) AppendU32(out, static_cast<std::uint32_t>(e));
   return out;
 }
 
@@ -34,17 +35,17 @@ std::vector<std::uint8_t> EncodePackageBody(std::span<const TPackageLibraryEntry
                                             std::span<const TPackageFileEntry> Files,
                                             std::string_view PasswordCipherText) {
   std::vector<std::uint8_t> out;
-  PutU32(out, static_cast<std::uint32_t>(Libraries.size()));
+  AppendU32(out, static_cast<std::uint32_t>(Libraries.size()));
   for (const auto& lib : Libraries) {
-    PutU32(out, static_cast<std::uint32_t>(lib.PartInfo.size()));
-    PutU32(out, static_cast<std::uint32_t>(lib.Name.size()));
+    AppendU32(out, static_cast<std::uint32_t>(lib.PartInfo.size()));
+    AppendU32(out, static_cast<std::uint32_t>(lib.Name.size()));
     PutText(out, lib.Name);
     out.insert(out.end(), lib.PartInfo.begin(), lib.PartInfo.end());
   }
-  PutU32(out, static_cast<std::uint32_t>(Files.size()));
+  AppendU32(out, static_cast<std::uint32_t>(Files.size()));
   for (const auto& file : Files) {
-    PutU32(out, static_cast<std::uint32_t>(file.Md5.size()));
-    PutU32(out, static_cast<std::uint32_t>(file.Name.size()));
+    AppendU32(out, static_cast<std::uint32_t>(file.Md5.size()));
+    AppendU32(out, static_cast<std::uint32_t>(file.Name.size()));
     PutText(out, file.Name);
     PutText(out, file.Md5);
   }

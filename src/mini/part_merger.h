@@ -47,7 +47,7 @@ struct TMergeEntry {
 
 // One locked library.
 struct TLockFileEntry {
-  std::string FileName;         // the library just written
+  std::string FileName;          // the library just written
   std::uint32_t ClientMask = 0;  // clients that have reloaded it
   std::uint32_t LockTime = 0;    // tick when the lock was taken
 };
@@ -65,9 +65,9 @@ TMergeTarget ParseMergeName(std::string_view FileName);
 class TPartMerger {
  public:
   struct Hooks {
-    TMiniTrace Trace;          // debug traces (discarded when empty)
+    TMiniTrace Trace;           // debug traces (discarded when empty)
     TBroadCast BoardCastIdent;  // notices to every client
-    TTickSource Ticks;         // the millisecond tick count (the platform's when empty)
+    TTickSource Ticks;          // the millisecond tick count (the platform's when empty)
   };
 
   // Library names are resolved below HomeFolder (the game folder).
@@ -109,8 +109,7 @@ class TPartMerger {
  private:
   // Handles one entry under the lock list's lock; true when it is done with.
   bool ProcessEntry(TMergeEntry& Entry);
-  bool DoMergePart(const std::string& LibraryPath, const std::filesystem::path& Path, TStream& Data,
-                   std::int32_t Part);
+  bool DoMergePart(const std::string& LibraryPath, const std::filesystem::path& Path, TStream& Data, std::int32_t Part);
   void Trace(std::string_view Text, int Verbosity = 1) const;
   std::uint32_t Now() const;
 

@@ -34,10 +34,6 @@ struct TPlannedFile {
   std::int64_t Size = 0;
 };
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 }  // namespace
 
 std::vector<std::int32_t> CutParts(const std::vector<std::int64_t>& BlockSizes, std::int32_t ImagesPerPart,
@@ -131,10 +127,10 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
     std::int32_t start = 0;
     for (std::size_t part = 0; part < lib.PartEnds.size(); ++part) {
       std::vector<std::uint8_t> body;
-      PutU32(body, kPartFileMark);
+      AppendU32(body, kPartFileMark);
       for (std::int32_t i = start; i <= lib.PartEnds[part]; ++i) {
         const std::vector<std::uint8_t> block = lib.File->Block(i);
-        PutU32(body, static_cast<std::uint32_t>(block.size()));
+        AppendU32(body, static_cast<std::uint32_t>(block.size()));
         body.insert(body.end(), block.begin(), block.end());
         done += static_cast<std::int64_t>(block.size());
       }
@@ -160,7 +156,7 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
     const std::vector<std::uint8_t> content = ReadWholeFile(file.Path);
     const std::string md5 = Md5Hex(content);
     std::vector<std::uint8_t> body;
-    PutU32(body, static_cast<std::uint32_t>(content.size()));
+    AppendU32(body, static_cast<std::uint32_t>(content.size()));
     body.insert(body.end(), md5.begin(), md5.end());
     const std::vector<std::uint8_t> packed = ZlibDeflate(content, 9);
     body.insert(body.end(), packed.begin(), packed.end());

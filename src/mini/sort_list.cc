@@ -67,7 +67,8 @@ std::int32_t TSortList::Add(void* Item) {
     std::int32_t hi = FCount - 1;
     bool found = false;
     while (lo <= hi) {
-      const auto mid = static_cast<std::int32_t>((static_cast<std::uint32_t>(lo) + static_cast<std::uint32_t>(hi)) >> 1);
+      const auto mid =
+          static_cast<std::int32_t>((static_cast<std::uint32_t>(lo) + static_cast<std::uint32_t>(hi)) >> 1);
       const int c = OnCompare(Item, FList[mid]);
       if (c == 0) {
         p = mid;
@@ -174,7 +175,8 @@ void TSortList::Trunc(std::int32_t ACount) {
 void TSortList::AddList(const TSortList& AList) {
   const std::int32_t n = AList.FCount;
   if (n == 0) return;
-  if (static_cast<std::int64_t>(FCount) + n > kMaxSortListSize) Error("List count out of bounds (%d)", FCount + std::int64_t{n});
+  if (static_cast<std::int64_t>(FCount) + n > kMaxSortListSize)
+    Error("List count out of bounds (%d)", FCount + std::int64_t{n});
   while (FCapacity - FCount < n) GrowCapacity();
   std::copy(AList.FList.begin(), AList.FList.begin() + n, FList.begin() + FCount);
   FCount += n;

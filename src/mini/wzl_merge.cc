@@ -43,7 +43,8 @@ std::int64_t TotalLength(const std::vector<std::optional<std::uint32_t>>& length
 }
 
 bool AnyPresent(const Entries& entries, std::int32_t start, std::int32_t end) {
-  return std::any_of(entries.begin() + start, entries.begin() + end + 1, [](std::int32_t e) { return e != kIndexAbsent; });
+  return std::any_of(entries.begin() + start, entries.begin() + end + 1,
+                     [](std::int32_t e) { return e != kIndexAbsent; });
 }
 
 // Appends the part's blocks at the end of Library and records their offsets. The blocks

@@ -26,7 +26,8 @@ struct TFixtureImage {
   bool Empty = false;
 };
 
-inline TFixtureImage RawImage(std::uint16_t w, std::uint16_t h, std::uint8_t bits, const std::vector<std::uint8_t>& raw) {
+inline TFixtureImage RawImage(std::uint16_t w, std::uint16_t h, std::uint8_t bits,
+                              const std::vector<std::uint8_t>& raw) {
   TFixtureImage img;
   img.Width = w;
   img.Height = h;

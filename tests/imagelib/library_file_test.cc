@@ -87,8 +87,8 @@ TEST(DataRecords, EncipheredRecordTakes22BytesAndDeciphersWithTheKey) {
 // Every block of a synthetic library is exactly its record plus data, back to back.
 TEST(LibraryFile, BlocksOfSynthesisedLibrariesTileTheFile) {
   TempDir dir;
-  for (auto [format, name, encrypt] : {std::tuple{wWZL, "a.wzl", false}, std::tuple{wDATA, "b.data", false},
-                                       std::tuple{wDATA, "c.DATA", true}}) {
+  for (auto [format, name, encrypt] :
+       {std::tuple{wWZL, "a.wzl", false}, std::tuple{wDATA, "b.data", false}, std::tuple{wDATA, "c.DATA", true}}) {
     SCOPED_TRACE(name);
     TSynthOptions o;
     o.Format = format;

@@ -87,12 +87,12 @@ TEST_F(PackageImagesTest, DecodesEveryPixelFormatWithTheTransparencyRules) {
     Rgba want;
   };
   const Case cases[] = {
-      {0, 0, 0, {0, 0, 0, 0}},         {0, 1, 0, {0, 0, 0, 255}},       {0, 0, 1, {255, 255, 255, 255}},
-      {0, 1, 1, {255, 0, 0, 255}},     {1, 0, 0, {0, 0, 0, 0}},         {1, 1, 0, {255, 0, 0, 255}},
-      {1, 0, 1, {0, 255, 0, 255}},     {1, 1, 1, {0, 0, 255, 255}},     {2, 0, 0, {0, 0, 0, 0}},
-      {2, 1, 0, {0, 0, 255, 255}},     {2, 0, 1, {0, 255, 0, 255}},     {2, 1, 1, {30, 20, 10, 255}},
-      {3, 0, 0, {3, 2, 1, 0}},         {3, 1, 0, {0, 0, 255, 128}},     {3, 1, 1, {7, 8, 9, 6}},
-      {4, 0, 0, {255, 0, 0, 10}},      {4, 1, 1, {1, 2, 3, 40}},        {5, 0, 0, {0, 0, 0, 255}},
+      {0, 0, 0, {0, 0, 0, 0}},     {0, 1, 0, {0, 0, 0, 255}},   {0, 0, 1, {255, 255, 255, 255}},
+      {0, 1, 1, {255, 0, 0, 255}}, {1, 0, 0, {0, 0, 0, 0}},     {1, 1, 0, {255, 0, 0, 255}},
+      {1, 0, 1, {0, 255, 0, 255}}, {1, 1, 1, {0, 0, 255, 255}}, {2, 0, 0, {0, 0, 0, 0}},
+      {2, 1, 0, {0, 0, 255, 255}}, {2, 0, 1, {0, 255, 0, 255}}, {2, 1, 1, {30, 20, 10, 255}},
+      {3, 0, 0, {3, 2, 1, 0}},     {3, 1, 0, {0, 0, 255, 128}}, {3, 1, 1, {7, 8, 9, 6}},
+      {4, 0, 0, {255, 0, 0, 10}},  {4, 1, 1, {1, 2, 3, 40}},    {5, 0, 0, {0, 0, 0, 255}},
       {5, 1, 0, {7, 8, 9, 255}},
   };
   for (const Case& c : cases) {
@@ -175,8 +175,8 @@ TEST_F(PackageImagesTest, ZeroIndexOffsetReadsTheIndexFrom72) {
 TEST_F(PackageImagesTest, IndexCutShortGivesEmptyImagesAndDataPastTheEndIsNotDecoded) {
   TPackDataHeader h;
   h.IndexOffSet = -1;
-  const auto entries = WriteDataLibrary(
-      dir_ / "cut.data", {RawImage(1, 1, 8, {1}), RawImage(1, 1, 8, {2}), RawImage(1, 1, 8, {3})}, h);
+  const auto entries =
+      WriteDataLibrary(dir_ / "cut.data", {RawImage(1, 1, 8, {1}), RawImage(1, 1, 8, {2}), RawImage(1, 1, 8, {3})}, h);
   // Drop the last index entry and a half.
   const auto size = std::filesystem::file_size(dir_ / "cut.data");
   std::filesystem::resize_file(dir_ / "cut.data", size - 6);

@@ -46,12 +46,9 @@ inline std::vector<std::uint8_t> Block(std::int32_t i, std::size_t n) {
 inline std::vector<std::uint8_t> PartFile(const std::vector<std::vector<std::uint8_t>>& blocks,
                                           std::uint32_t mark = kPartFileMark) {
   std::vector<std::uint8_t> out;
-  auto put = [&](std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-  };
-  put(mark);
+  AppendU32(out, mark);
   for (const auto& b : blocks) {
-    put(static_cast<std::uint32_t>(b.size()));
+    AppendU32(out, static_cast<std::uint32_t>(b.size()));
     out.insert(out.end(), b.begin(), b.end());
   }
   return out;

@@ -23,8 +23,8 @@ void Load(TMiniResFilePackage& p, const std::vector<std::uint8_t>& bytes, const 
 
 const std::vector<TPackageLibraryEntry> kLibs = {WzlLibrary("Data\\Vorgue.wzl", 250, {99, 199, 249}),
                                                  DataLibrary("Data/Items.data", 10, {9})};
-const std::vector<TPackageFileEntry> kFiles = {{"Wav/1.OGG", "aa"}, {"Wav/2.mp3", "bb"}, {"Wav/2.wav", "cc"},
-                                               {"Config/Map.ini", "dd"}};
+const std::vector<TPackageFileEntry> kFiles = {
+    {"Wav/1.OGG", "aa"}, {"Wav/2.mp3", "bb"}, {"Wav/2.wav", "cc"}, {"Config/Map.ini", "dd"}};
 
 TEST(VersionPackage, RightPasswordMakesEveryLibraryReachable) {
   TMiniResFilePackage p;
@@ -32,7 +32,8 @@ TEST(VersionPackage, RightPasswordMakesEveryLibraryReachable) {
   Load(p, Package(kLibs, kFiles, "secret"), "secret");
   ASSERT_TRUE(p.Inited());
   EXPECT_EQ(p.PassWordMD5(), Md5Hex(AsBytes("secret")));
-  for (const char* name : {"Data/Vorgue.wzl", "data\\vorgue.WZL", "DATA/VORGUE.data", "Data/Vorgue", "Data/Vorgue.wzl7"}) {
+  for (const char* name :
+       {"Data/Vorgue.wzl", "data\\vorgue.WZL", "DATA/VORGUE.data", "Data/Vorgue", "Data/Vorgue.wzl7"}) {
     TImageFilePartInfo* info = nullptr;
     ASSERT_TRUE(p.TryGetImagePartInfo(name, info)) << name;
     EXPECT_EQ(info->FileName(), "Data/Vorgue.wzl");

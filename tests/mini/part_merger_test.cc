@@ -24,17 +24,16 @@ class PartMergerTest : public ::testing::Test {
                              WzlLibrary("../Evil.wzl", 10, {9})},
                             {}, "pw"));
     package_.LoadPackageFromStream(s, "pw");
-    merger_ = std::make_unique<TPartMerger>(
-        package_, home_.path(),
-        TPartMerger::Hooks{[this](std::string_view t, int) {
-                             std::lock_guard lock(mutex_);
-                             traces_.emplace_back(t);
-                           },
-                           [this](std::int32_t id, std::string_view name) {
-                             std::lock_guard lock(mutex_);
-                             notices_.emplace_back(id, std::string(name));
-                           },
-                           [this] { return now_.load(); }});
+    merger_ = std::make_unique<TPartMerger>(package_, home_.path(),
+                                            TPartMerger::Hooks{[this](std::string_view t, int) {
+                                                                 std::lock_guard lock(mutex_);
+                                                                 traces_.emplace_back(t);
+                                                               },
+                                                               [this](std::int32_t id, std::string_view name) {
+                                                                 std::lock_guard lock(mutex_);
+                                                                 notices_.emplace_back(id, std::string(name));
+                                                               },
+                                                               [this] { return now_.load(); }});
   }
 
   TImageFilePartInfo& Info(const std::string& name) {
@@ -74,9 +73,12 @@ TEST(MergeName, PartNumberAndLibraryPath) {
     std::int32_t part;
   };
   const Case cases[] = {
-      {"Data/Vorgue.wzl3", "Data/Vorgue.wzl", 3},     {"Data\\Items.DATA12", "Data\\Items.data", 12},
-      {"Data/Items.data0", "Data/Items.data", 0},     {"Data/Vorgue.wzl", "Data/Vorgue.wzl", -1},
-      {"Data/Vorgue.wzlx", "Data/Vorgue.wzl", -1},    {"Data/Vorgue.wzl-1", "Data/Vorgue.wzl", -1},
+      {"Data/Vorgue.wzl3", "Data/Vorgue.wzl", 3},
+      {"Data\\Items.DATA12", "Data\\Items.data", 12},
+      {"Data/Items.data0", "Data/Items.data", 0},
+      {"Data/Vorgue.wzl", "Data/Vorgue.wzl", -1},
+      {"Data/Vorgue.wzlx", "Data/Vorgue.wzl", -1},
+      {"Data/Vorgue.wzl-1", "Data/Vorgue.wzl", -1},
       {"Data/Vorgue.wzl99999999999", "Data/Vorgue.wzl", -1},
   };
   for (const Case& c : cases) {
@@ -257,9 +259,9 @@ TEST_F(PartMergerTest, ThreadsTogetherMergeEveryPart) {
     }
   });
   std::vector<std::thread> workers;
-  for (const auto& [name, s, e] : {std::tuple{"Data/Lib.wzl0", 0, 9}, std::tuple{"Data/Lib.wzl1", 10, 19},
-                                   std::tuple{"Data/Lib.wzl2", 20, 29}, std::tuple{"Data/Items.data0", 0, 9},
-                                   std::tuple{"Data/Items.data1", 10, 19}}) {
+  for (const auto& [name, s, e] :
+       {std::tuple{"Data/Lib.wzl0", 0, 9}, std::tuple{"Data/Lib.wzl1", 10, 19}, std::tuple{"Data/Lib.wzl2", 20, 29},
+        std::tuple{"Data/Items.data0", 0, 9}, std::tuple{"Data/Items.data1", 10, 19}}) {
     workers.emplace_back([this, name = std::string(name), s = s, e = e] { Queue(name, s, e); });
   }
   for (auto& w : workers) w.join();

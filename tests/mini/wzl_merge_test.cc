@@ -22,8 +22,9 @@ std::vector<std::int32_t> WzxEntries(const std::filesystem::path& wzx) {
   return ReadIndexEntries(f, 48, header.IndexCount);
 }
 
-bool Merge(const std::filesystem::path& lib, std::int32_t start, std::int32_t end, const std::vector<std::uint8_t>& part,
-           TWZLDATAFormat format, std::int32_t images, TPackDataHeader header = {}) {
+bool Merge(const std::filesystem::path& lib, std::int32_t start, std::int32_t end,
+           const std::vector<std::uint8_t>& part, TWZLDATAFormat format, std::int32_t images,
+           TPackDataHeader header = {}) {
   TMemoryStream data(part);
   header.ImageCount = images;
   TMemoryStream encoded;

@@ -82,7 +82,8 @@ void Compare(const std::string& a, const std::string& b, const std::string& keys
   auto differ = [&](const std::string& text) {
     if (differences++ < maxShown) std::cout << text << "\n";
   };
-  if (la.Format() != lb.Format()) differ(std::string("format: ") + FormatName(la.Format()) + " / " + FormatName(lb.Format()));
+  if (la.Format() != lb.Format())
+    differ(std::string("format: ") + FormatName(la.Format()) + " / " + FormatName(lb.Format()));
   if (la.ImageCount() != lb.ImageCount()) {
     differ("images: " + std::to_string(la.ImageCount()) + " / " + std::to_string(lb.ImageCount()));
   }
@@ -136,8 +137,8 @@ void AddLibCommands(CLI::App& app) {
     int max = 10;
   };
   auto cmp = std::make_shared<CompareArgs>();
-  CLI::App* c = lib->add_subcommand(
-      "compare", "Exit 0 when every image present in A has the identical block in B and vice versa");
+  CLI::App* c = lib->add_subcommand("compare",
+                                    "Exit 0 when every image present in A has the identical block in B and vice versa");
   c->add_option("A", cmp->a, "First library")->required();
   c->add_option("B", cmp->b, "Second library")->required();
   c->add_option("--max", cmp->max, "Differences to list")->check(CLI::Range(1, 1000000));

@@ -44,7 +44,9 @@ void List(const PackageArgs& a) {
     nlohmann::json ranges = nlohmann::json::array();
     for (const auto& r : info.Parts()) ranges.push_back({r.StartIndex, r.EndIndex});
     libs.push_back({{"name", name},
-                    {"format", info.Format() == wWZL ? "wzl" : info.Format() == wDATA ? "data" : "none"},
+                    {"format", info.Format() == wWZL    ? "wzl"
+                               : info.Format() == wDATA ? "data"
+                                                        : "none"},
                     {"images", info.ImageCount()},
                     {"parts", info.PartCount()},
                     {"part_ranges", ranges},
@@ -135,8 +137,8 @@ void AddMinipackCommands(CLI::App& app) {
   l->callback([list] { RunOrFail([&] { List(*list); }); });
 
   auto merge = std::make_shared<PackageArgs>();
-  CLI::App* m = mp->add_subcommand(
-      "merge", "Merge part files of a site into local libraries under --out, in the order given");
+  CLI::App* m =
+      mp->add_subcommand("merge", "Merge part files of a site into local libraries under --out, in the order given");
   m->add_option("PACKAGE", merge->package, "MiniVer.dat at the root of the site")->required();
   m->add_option("--password", merge->password, "Password of the package")->required();
   m->add_option("--out", merge->out, "Folder of the local libraries (the game folder)")->required();

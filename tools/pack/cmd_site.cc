@@ -34,11 +34,8 @@ void Build(const SiteArgs& a) {
   o.Progress = [&bar](std::int64_t done, std::int64_t total, std::string_view what) { bar.Update(done, total, what); };
   const TSiteSummary s = BuildSite(o);
   bar.Update(1, 1, "done");
-  nlohmann::json j = {{"libraries", s.Libraries},
-                      {"parts", s.Parts},
-                      {"files", s.Files},
-                      {"bytes", s.Bytes},
-                      {"warnings", s.Warnings}};
+  nlohmann::json j = {
+      {"libraries", s.Libraries}, {"parts", s.Parts}, {"files", s.Files}, {"bytes", s.Bytes}, {"warnings", s.Warnings}};
   std::cout << j.dump(2) << "\n";
 }
 
@@ -55,8 +52,8 @@ void AddSiteCommands(CLI::App& app) {
       ->check(CLI::ExistingDirectory);
   b->add_option("--out", args->out, "Site folder to write")->required();
   b->add_option("--password", args->password, "Password of the version package")->required();
-  auto* ipp = b->add_option("--images-per-part", args->imagesPerPart, "Images in each part")
-                  ->check(CLI::Range(1, 1 << 24));
+  auto* ipp =
+      b->add_option("--images-per-part", args->imagesPerPart, "Images in each part")->check(CLI::Range(1, 1 << 24));
   auto* pb = b->add_option("--part-bytes", args->partBytes, "Bytes of image blocks in each part (default 524288)")
                  ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 40));
   ipp->excludes(pb);
