@@ -113,6 +113,19 @@ std::string EncryptBuffer(std::span<const std::uint8_t> plain, std::string_view 
 
 Bytes DecryptBuffer(std::span<const std::uint8_t> cipher, std::string_view key) { return DecryptStream(cipher, key); }
 
+std::string Md5Hex(std::span<const std::uint8_t> data) {
+  InitGcrypt();
+  std::uint8_t digest[16];
+  gcry_md_hash_buffer(GCRY_MD_MD5, digest, data.data(), data.size());
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t b : digest) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
 std::size_t EncodeBuf6(std::span<const std::uint8_t> src, char* dest) {
   if (src.empty()) return 0;
   return SixBitEncode(src.data(), src.size(), dest);

@@ -42,6 +42,10 @@ std::string EncryptBuffer(std::span<const std::uint8_t> plain, std::string_view 
 // Deciphers a byte buffer (the enciphered image records of DATA libraries).
 Bytes DecryptBuffer(std::span<const std::uint8_t> cipher, std::string_view key);
 
+// MD5 digest of the bytes as 32 lower-case hexadecimal characters (the password digest
+// of the micro-client version package, the checksums of the resource site).
+std::string Md5Hex(std::span<const std::uint8_t> data);
+
 // The 6-bit transformation of the image-library headers. EncodeBuf6 writes the
 // characters and a zero to dest (room: SixBitEncodedLength(len) + 1) and returns their
 // number. DecodeBuf6 decodes complete groups of four characters only, three bytes each

@@ -1,0 +1,10 @@
+#include "imagelib/images_manager.h"
+
+namespace brevlin::uWil {
+
+TWMImagesManager& ImagesManager() {
+  static TWMImagesManager manager;
+  return manager;
+}
+
+}  // namespace brevlin::uWil

@@ -1,0 +1,105 @@
+// Byte streams over memory and files: the library readers, the merge and the version
+// package take any of them, as their formats are read and written the same way from a
+// downloaded buffer or from a file on disk.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+namespace brevlin {
+
+class EStreamError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+
+  // Reads up to Count bytes at the position and returns how many were read.
+  virtual std::size_t Read(void* Buffer, std::size_t Count) = 0;
+  // Writes all Count bytes at the position; throws EStreamError when it cannot.
+  virtual void Write(const void* Buffer, std::size_t Count) = 0;
+  virtual std::int64_t Size() = 0;
+  std::int64_t Position() const { return FPosition; }
+  // Moves to an absolute position (beyond the end is allowed; a write there extends).
+  void Seek(std::int64_t Position);
+
+  // Reads exactly Count bytes or throws EStreamError("Stream read error").
+  void ReadBuffer(void* Buffer, std::size_t Count);
+  template <typename T>
+  T ReadValue() {
+    T v{};
+    ReadBuffer(&v, sizeof v);
+    return v;
+  }
+  template <typename T>
+  void WriteValue(const T& v) {
+    Write(&v, sizeof v);
+  }
+  // Copies Count bytes from Source's position to this stream's position, through a
+  // buffer of at most 1 MiB; throws when Source ends first.
+  void CopyFrom(TStream& Source, std::int64_t Count);
+
+ protected:
+  std::int64_t FPosition = 0;
+};
+
+class TMemoryStream : public TStream {
+ public:
+  TMemoryStream() = default;
+  explicit TMemoryStream(std::vector<std::uint8_t> Data) : FData(std::move(Data)) {}
+
+  std::size_t Read(void* Buffer, std::size_t Count) override;
+  void Write(const void* Buffer, std::size_t Count) override;
+  std::int64_t Size() override { return static_cast<std::int64_t>(FData.size()); }
+
+  std::vector<std::uint8_t>& Data() { return FData; }
+  const std::vector<std::uint8_t>& Data() const { return FData; }
+  // The bytes from the position to the end, without copying.
+  std::span<const std::uint8_t> Remaining() const;
+
+ private:
+  std::vector<std::uint8_t> FData;
+};
+
+enum class TFileMode {
+  Read,       // existing file, read only (others may still read and write it)
+  ReadWrite,  // existing file, read and write
+  Create,     // new empty file (an existing one is emptied), read and write
+};
+
+class TFileStream : public TStream {
+ public:
+  // Throws EStreamError naming the path when the file cannot be opened.
+  TFileStream(const std::filesystem::path& Path, TFileMode Mode);
+
+  std::size_t Read(void* Buffer, std::size_t Count) override;
+  void Write(const void* Buffer, std::size_t Count) override;
+  std::int64_t Size() override;
+  // Pushes buffered writes to the file; throws when that fails.
+  void Flush();
+  const std::filesystem::path& Path() const { return FPath; }
+
+ private:
+  enum class LastOp { None, Read, Write };
+  void PlaceFor(LastOp op);
+
+  std::filesystem::path FPath;
+  std::fstream FFile;
+  std::vector<char> FBuffer;
+  LastOp FLast = LastOp::None;
+  std::int64_t FFilePos = -1;  // where the underlying file stands, -1 when unknown
+};
+
+// The whole file in memory; throws EStreamError when it cannot be read.
+std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& Path);
+// Writes Data to Path (replacing it); throws EStreamError on failure.
+void WriteWholeFile(const std::filesystem::path& Path, std::span<const std::uint8_t> Data);
+
+}  // namespace brevlin

@@ -1,0 +1,232 @@
+#include "mini/part_merger.h"
+
+#include <charconv>
+#include <mutex>
+
+#include "imagelib/path_names.h"
+#include "mini/mini_texts.h"
+#include "mini/wzl_merge.h"
+#include "platform/clock.h"
+
+namespace brevlin {
+
+using mini_texts::FormatText;
+
+TMergeTarget ParseMergeName(std::string_view FileName) {
+  const std::string ext = UpperAscii(ExtractFileExt(FileName));
+  const bool data = ext.size() >= 2 && ext[1] == 'D';
+  const std::size_t digitsAt = data ? 5 : 4;
+  TMergeTarget target;
+  target.LibraryPath = ChangeFileExt(FileName, data ? ".data" : ".wzl");
+  if (ext.size() > digitsAt) {
+    const char* first = ext.data() + digitsAt;
+    const char* last = ext.data() + ext.size();
+    std::int32_t part = -1;
+    auto [end, ec] = std::from_chars(first, last, part);
+    if (ec == std::errc() && end == last && part >= 0) target.Part = part;
+  }
+  return target;
+}
+
+TPartMerger::TPartMerger(TMiniResFilePackage& Package, std::filesystem::path HomeFolder, Hooks Hooks)
+    : m_ResVerPack(Package), FHomeFolder(std::move(HomeFolder)), FHooks(std::move(Hooks)) {}
+
+void TPartMerger::Trace(std::string_view Text, int Verbosity) const {
+  if (FHooks.Trace) FHooks.Trace(Text, Verbosity);
+}
+
+std::uint32_t TPartMerger::Now() const { return FHooks.Ticks ? FHooks.Ticks() : platform::TickCount(); }
+
+void TPartMerger::AddWaitMerge(std::string FileName, std::vector<std::uint8_t> Data) {
+  auto entry = std::make_unique<TMergeEntry>();
+  entry->FileName = std::move(FileName);
+  entry->Data = std::move(Data);
+  m_WaitMergerFileList.Append(std::move(entry));
+}
+
+bool TPartMerger::IsFileLocked(std::string_view LibraryPath) const {
+  for (const auto& lock : m_LockFileList) {
+    if (lock->FileName == LibraryPath) return true;
+  }
+  return false;
+}
+
+void TPartMerger::ProcessWaitMergeList() {
+  m_WaitMergerFileList.Flush();
+  for (std::int32_t i = m_WaitMergerFileList.Count() - 1; i >= 0; --i) {
+    std::lock_guard lock(m_LockFileList.CriticalSection);
+    bool done = true;
+    try {
+      done = ProcessEntry(*m_WaitMergerFileList.Item(i));
+    } catch (...) {
+      m_WaitMergerFileList.Take(i);  // the failed entry is dropped all the same
+      throw;
+    }
+    if (done) m_WaitMergerFileList.Take(i);
+  }
+}
+
+void TPartMerger::RunMergePass() {
+  try {
+    ProcessWaitMergeList();
+  } catch (const std::exception& e) {
+    Trace(FormatText(mini_texts::kMergePassError, e.what()));
+  }
+}
+
+bool TPartMerger::ProcessEntry(TMergeEntry& Entry) {
+  const TMergeTarget target = ParseMergeName(Entry.FileName);
+  const auto libraryRel = SafeRelativePath(target.LibraryPath);
+  const auto parkedRel = SafeRelativePath(Entry.FileName);
+  TImageFilePartInfo* info = nullptr;
+  if (!libraryRel || !parkedRel) {
+    // A name that would reach outside the game folder is never written; the part is
+    // marked as one that cannot be served, so it is not fetched again.
+    Trace(FormatText(mini_texts::kMergeUnsafeName, Entry.FileName.c_str()));
+    ++FFailed;
+    if (m_ResVerPack.TryGetImagePartInfo(target.LibraryPath, info)) info->SetPartStat(target.Part, psError);
+    return true;
+  }
+  const std::filesystem::path parked = FHomeFolder / *parkedRel;
+
+  if (IsFileLocked(target.LibraryPath)) {
+    if (Entry.Data) {
+      try {
+        std::filesystem::create_directories(parked.parent_path());
+        WriteWholeFile(parked, *Entry.Data);
+        Entry.Data.reset();
+      } catch (const std::exception& e) {
+        // Keeps the data in memory and tries again on a later pass.
+        Trace(FormatText(mini_texts::kMergeParkFailed, Entry.FileName.c_str(), e.what()));
+      }
+    }
+    return false;
+  }
+
+  const std::filesystem::path library = FHomeFolder / *libraryRel;
+  std::error_code ec;
+  std::filesystem::create_directories(library.parent_path(), ec);
+  std::unique_ptr<TStream> data;
+  const bool fromFile = !Entry.Data;
+  if (fromFile) {
+    try {
+      // A parked part is small: read it whole, as if it had just been downloaded.
+      data = std::make_unique<TMemoryStream>(ReadWholeFile(parked));
+    } catch (const EStreamError&) {
+      Trace(FormatText(mini_texts::kWaitingFileMissing, Entry.FileName.c_str()));
+      ++FFailed;
+      // Nothing left to merge: the part may be requested again.
+      if (m_ResVerPack.TryGetImagePartInfo(target.LibraryPath, info)) info->SetPartStat(target.Part, psEmpty);
+      return true;
+    }
+  } else {
+    data = std::make_unique<TMemoryStream>(std::move(*Entry.Data));
+    Entry.Data.reset();
+  }
+  auto cleanUp = [&] {
+    data.reset();
+    if (fromFile) {
+      std::filesystem::remove(parked, ec);
+      Trace(FormatText(mini_texts::kTempFileDeleted, PathToUtf8(parked).c_str()));
+    }
+  };
+  try {
+    DoMergePart(target.LibraryPath, library, *data, target.Part);
+  } catch (...) {
+    cleanUp();
+    throw;
+  }
+  cleanUp();
+  return true;
+}
+
+bool TPartMerger::MergePart(const std::string& LibraryPath, TStream& Data, std::int32_t Part) {
+  const auto rel = SafeRelativePath(LibraryPath);
+  if (!rel) {
+    Trace(FormatText(mini_texts::kMergeUnsafeName, LibraryPath.c_str()));
+    return false;
+  }
+  std::lock_guard lock(m_LockFileList.CriticalSection);
+  return DoMergePart(LibraryPath, FHomeFolder / *rel, Data, Part);
+}
+
+bool TPartMerger::DoMergePart(const std::string& LibraryPath, const std::filesystem::path& Path, TStream& Data,
+                              std::int32_t Part) {
+  Trace(FormatText(mini_texts::kMergeStart, LibraryPath.c_str(), Part), 4);
+  if (Part == -1) return false;
+  TImageFilePartInfo* info = nullptr;
+  if (!m_ResVerPack.TryGetImagePartInfo(LibraryPath, info)) {
+    Trace(FormatText(mini_texts::kMergeNoPackageInfo, LibraryPath.c_str()));
+    return false;
+  }
+  TMemoryStream header;
+  if (info->Format() == wDATA) info->writeDataHeader(header);
+  std::int32_t start = 0, end = 0;
+  if (!info->GetPartIndex(Part, start, end)) return false;
+  bool merged = false;
+  try {
+    merged = MergePartFile(Path, start, end, &header, Data, info->Format(), info->ImageCount());
+  } catch (...) {
+    // A failed merge leaves the part requestable again instead of waiting forever.
+    info->SetPartStat(Part, psEmpty);
+    ++FFailed;
+    throw;
+  }
+  if (merged) {
+    m_LockFileList.push_back(std::make_unique<TLockFileEntry>(TLockFileEntry{LibraryPath, 0, Now()}));
+    Trace(FormatText(mini_texts::kMergeDone, LibraryPath.c_str()));
+    ++FMerged;
+  }
+  info->SetPartStat(Part, PsOk);
+  if (FHooks.BoardCastIdent) FHooks.BoardCastIdent(kNoticeLibraryMerged, LibraryPath);
+  return merged;
+}
+
+void TPartMerger::ProcessUnlockList(std::uint32_t ClientFlag) {
+  const std::uint32_t now = Now();
+  std::unique_lock lock(m_LockFileList.CriticalSection, std::defer_lock);
+  if (platform::TicksSince(m_LastProcessUnLockTime, now) > kUnlockWaitMs) {
+    lock.lock();
+  } else if (!lock.try_lock()) {
+    return;  // the merge thread is busy with a merge
+  }
+  m_LastProcessUnLockTime = now;
+  for (auto i = static_cast<std::ptrdiff_t>(m_LockFileList.size()) - 1; i >= 0; --i) {
+    const TLockFileEntry& entry = *m_LockFileList[static_cast<std::size_t>(i)];
+    const char* reason = nullptr;
+    if (entry.ClientMask == ClientFlag) {
+      reason = mini_texts::kAllClientsReloaded;
+    } else if (platform::TicksSince(entry.LockTime, now) > kLockTimeoutMs) {
+      reason = mini_texts::kReloadTimeout;
+    }
+    if (reason == nullptr) continue;
+    Trace(FormatText(reason, entry.FileName.c_str()));
+    m_LockFileList.erase(m_LockFileList.begin() + i);
+  }
+}
+
+void TPartMerger::ClientReloaded(std::uint32_t ClientNumber, std::string_view FileName, std::uint32_t ClientFlag) {
+  const std::string name(FileName);
+  Trace(FormatText(mini_texts::kClientReloaded, static_cast<int>(ClientNumber), name.c_str(),
+                   static_cast<int>(ClientFlag)));
+  const std::string key = UpperAscii(NormalizeSeparators(FileName));
+  std::lock_guard lock(m_LockFileList.CriticalSection);
+  for (auto& entry : m_LockFileList) {
+    if (UpperAscii(NormalizeSeparators(entry->FileName)) == key) {
+      entry->ClientMask |= ClientNumber;
+      break;
+    }
+  }
+}
+
+void TPartMerger::AddClientToLocks(std::uint32_t ClientNumber) {
+  std::lock_guard lock(m_LockFileList.CriticalSection);
+  for (auto& entry : m_LockFileList) entry->ClientMask |= ClientNumber;
+}
+
+void TPartMerger::RemoveClientFromLocks(std::uint32_t ClientNumber) {
+  std::lock_guard lock(m_LockFileList.CriticalSection);
+  for (auto& entry : m_LockFileList) entry->ClientMask &= ~ClientNumber;
+}
+
+}  // namespace brevlin

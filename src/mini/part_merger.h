@@ -1,0 +1,126 @@
+// The merge stage of the micro-client: downloaded parts wait in a queue, the merge thread
+// writes each into its local library, locks the library and tells the game clients to
+// reload it; parts for a locked library are parked in a file until every client has
+// reported the reload or ten seconds have passed. The download manager owns one
+// TPartMerger and drives it from its threads:
+//   workers        AddWaitMerge (the downloaded part), after setting the part PsMerge
+//   merge thread   RunMergePass in a loop (ProcessWaitMergeList plus error trace)
+//   manager        ProcessUnlockList each pass; ClientReloaded for reload reports
+//   main thread    AddClientToLocks / RemoveClientFromLocks on connect / disconnect
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "imagelib/stream.h"
+#include "mini/mini_res_file_info.h"
+#include "mini/sort_list.h"
+#include "model/sync_obj.h"
+
+namespace brevlin {
+
+// Notice sent to every client after a merge (and for parts merged already).
+inline constexpr std::int32_t kNoticeLibraryMerged = 10006;
+// How long a library stays locked when not every client reports its reload.
+inline constexpr std::uint32_t kLockTimeoutMs = 10000;
+// After this long without an unlock pass, the manager waits for the lock list.
+inline constexpr std::uint32_t kUnlockWaitMs = 500;
+
+// The trace hook of the micro-client (text, verbosity).
+using TMiniTrace = std::function<void(std::string_view Text, int Verbosity)>;
+using TBroadCast = std::function<void(std::int32_t IDent, std::string_view FileName)>;
+using TTickSource = std::function<std::uint32_t()>;
+
+// One downloaded part waiting for the merge: its data in memory, or none once parked in
+// the part file named after the request.
+struct TMergeEntry {
+  std::optional<std::vector<std::uint8_t>> Data;
+  std::string FileName;  // library path with the part number appended ("Data/Vorgue.wzl3")
+};
+
+// One locked library.
+struct TLockFileEntry {
+  std::string FileName;          // the library just written
+  std::uint32_t ClientMask = 0;  // clients that have reloaded it
+  std::uint32_t LockTime = 0;    // tick when the lock was taken
+};
+
+using TLockFileList = TGList<std::unique_ptr<TLockFileEntry>>;
+
+// The library path and part number a merge entry's name stands for: ".DATA<n>" gives a
+// DATA library, anything else a WZL library; a number that does not parse is -1.
+struct TMergeTarget {
+  std::string LibraryPath;
+  std::int32_t Part = -1;
+};
+TMergeTarget ParseMergeName(std::string_view FileName);
+
+class TPartMerger {
+ public:
+  struct Hooks {
+    TMiniTrace Trace;           // debug traces (discarded when empty)
+    TBroadCast BoardCastIdent;  // notices to every client
+    TTickSource Ticks;          // the millisecond tick count (the platform's when empty)
+  };
+
+  // Library names are resolved below HomeFolder (the game folder).
+  TPartMerger(TMiniResFilePackage& Package, std::filesystem::path HomeFolder, Hooks Hooks);
+  TPartMerger(const TPartMerger&) = delete;
+  TPartMerger& operator=(const TPartMerger&) = delete;
+
+  // Producers (download workers): queue a downloaded part.
+  void AddWaitMerge(std::string FileName, std::vector<std::uint8_t> Data);
+
+  // Merge thread: one pass over the waiting parts. Errors that escape a merge propagate
+  // after the entry has been removed and the lock released.
+  void ProcessWaitMergeList();
+  // ProcessWaitMergeList with the merge thread's handling of escaping errors (a trace).
+  void RunMergePass();
+  // Merges one part into its library, locks it and announces it. False when nothing was
+  // merged (the library or part is unknown, or the merge failed and was traced).
+  bool MergePart(const std::string& LibraryPath, TStream& Data, std::int32_t Part);
+  // Whether a lock entry with exactly this path exists (caller holds the list's lock).
+  bool IsFileLocked(std::string_view LibraryPath) const;
+
+  // Manager thread: releases libraries that every client has reloaded (mask equals
+  // ClientFlag) or that have been locked for more than ten seconds.
+  void ProcessUnlockList(std::uint32_t ClientFlag);
+  // Manager thread: a client reports that it has reloaded FileName.
+  void ClientReloaded(std::uint32_t ClientNumber, std::string_view FileName, std::uint32_t ClientFlag);
+  // Main thread: a client connects (counts as reloaded for every current lock) or leaves.
+  void AddClientToLocks(std::uint32_t ClientNumber);
+  void RemoveClientFromLocks(std::uint32_t ClientNumber);
+
+  TOwningDoubleList<TMergeEntry>& WaitMergerFileList() { return m_WaitMergerFileList; }
+  TLockFileList& LockFileList() { return m_LockFileList; }
+  const std::filesystem::path& HomeFolder() const { return FHomeFolder; }
+
+  // Counters for the operator tools and tests.
+  std::int32_t MergedCount() const { return FMerged; }
+  std::int32_t FailedCount() const { return FFailed; }
+
+ private:
+  // Handles one entry under the lock list's lock; true when it is done with.
+  bool ProcessEntry(TMergeEntry& Entry);
+  bool DoMergePart(const std::string& LibraryPath, const std::filesystem::path& Path, TStream& Data, std::int32_t Part);
+  void Trace(std::string_view Text, int Verbosity = 1) const;
+  std::uint32_t Now() const;
+
+  TMiniResFilePackage& m_ResVerPack;
+  std::filesystem::path FHomeFolder;
+  Hooks FHooks;
+  TOwningDoubleList<TMergeEntry> m_WaitMergerFileList;
+  TLockFileList m_LockFileList;
+  std::uint32_t m_LastProcessUnLockTime = 0;
+  std::atomic<std::int32_t> FMerged{0};
+  std::atomic<std::int32_t> FFailed{0};
+};
+
+}  // namespace brevlin

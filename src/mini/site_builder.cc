@@ -1,0 +1,181 @@
+#include "mini/site_builder.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+#include "app/cipher.h"
+#include "imagelib/library_file.h"
+#include "imagelib/path_names.h"
+#include "imagelib/stream.h"
+#include "imagelib/zlib_codec.h"
+#include "mini/mini_res_file_info.h"
+#include "mini/package_writer.h"
+#include "mini/wzl_merge.h"
+
+namespace brevlin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TPlannedLibrary {
+  std::string Name;  // relative, "/" between folders
+  fs::path Path;
+  std::unique_ptr<TLibraryFile> File;
+  std::vector<std::int64_t> BlockSizes;
+  std::vector<std::int32_t> PartEnds;
+  std::int32_t Absent = 0;
+};
+
+struct TPlannedFile {
+  std::string Name;
+  fs::path Path;
+  std::int64_t Size = 0;
+};
+
+}  // namespace
+
+std::vector<std::int32_t> CutParts(const std::vector<std::int64_t>& BlockSizes, std::int32_t ImagesPerPart,
+                                   std::int64_t PartBytes) {
+  if (ImagesPerPart <= 0 && PartBytes <= 0) PartBytes = kDefaultPartBytes;
+  std::vector<std::int32_t> ends;
+  const auto count = static_cast<std::int32_t>(BlockSizes.size());
+  std::int32_t start = 0;
+  std::int64_t bytes = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const bool full = ImagesPerPart > 0 ? i - start + 1 >= ImagesPerPart
+                                        : i + 1 < count && bytes + BlockSizes[i] + BlockSizes[i + 1] > PartBytes;
+    bytes += BlockSizes[i];
+    if (full || i == count - 1) {
+      ends.push_back(i);
+      start = i + 1;
+      bytes = 0;
+    }
+  }
+  return ends;
+}
+
+TSiteSummary BuildSite(const TSiteOptions& Options) {
+  if (Options.ImagesPerPart < 0 || Options.PartBytes < 0) throw std::runtime_error("part size must be positive");
+  std::error_code ec;
+  if (!fs::is_directory(Options.Resources, ec)) {
+    throw std::runtime_error("resources folder not found: " + Options.Resources.string());
+  }
+  // Plan: every file under the folder, in a stable order.
+  std::vector<fs::path> paths;
+  for (auto it = fs::recursive_directory_iterator(Options.Resources, ec); !ec && it != fs::end(it); it.increment(ec)) {
+    if (it->is_regular_file()) paths.push_back(it->path());
+  }
+  if (ec) throw std::runtime_error("cannot list " + Options.Resources.string() + ": " + ec.message());
+  std::sort(paths.begin(), paths.end());
+
+  TSiteSummary summary;
+  std::vector<TPlannedLibrary> libraries;
+  std::vector<TPlannedFile> files;
+  std::int64_t total = 0;
+  std::map<std::string, std::string> keys;  // part key -> name, to refuse two libraries under one key
+  for (const fs::path& path : paths) {
+    const std::string name = PathToUtf8(fs::relative(path, Options.Resources));
+    if (!SafeRelativePath(name)) throw std::runtime_error("unusable file name: " + name);
+    const std::string ext = UpperAscii(ExtractFileExt(name));
+    if (ext == ".WZX") {
+      if (!fs::exists(ChangeFileExt(path.string(), ".wzl")) && !fs::exists(ChangeFileExt(path.string(), ".WZL"))) {
+        summary.Warnings.push_back(name + ": index without its .wzl, skipped");
+      }
+      continue;
+    }
+    if (FormatOfPath(path) == wNone) {
+      files.push_back({name, path, static_cast<std::int64_t>(fs::file_size(path))});
+      total += files.back().Size;
+      continue;
+    }
+    const std::string key = UpperAscii(ChangeFileExt(name, ""));
+    if (auto [it, fresh] = keys.emplace(key, name); !fresh) {
+      throw std::runtime_error("two libraries would share one name: " + it->second + " and " + name);
+    }
+    TPlannedLibrary lib;
+    lib.Name = name;
+    lib.Path = path;
+    lib.File = std::make_unique<TLibraryFile>(path, Options.RecordKey);
+    if (lib.File->ImageCount() > kMaxLibraryImages) throw std::runtime_error(name + ": too many images");
+    lib.BlockSizes.resize(static_cast<std::size_t>(lib.File->ImageCount()));
+    for (std::int32_t i = 0; i < lib.File->ImageCount(); ++i) {
+      lib.BlockSizes[static_cast<std::size_t>(i)] = lib.File->BlockSize(i);
+      if (lib.File->Entry(i) == kIndexAbsent) ++lib.Absent;
+      total += lib.BlockSizes[static_cast<std::size_t>(i)];
+    }
+    if (lib.Absent > 0) {
+      summary.Warnings.push_back(name + ": " + std::to_string(lib.Absent) + " images not delivered, published empty");
+    }
+    lib.PartEnds = CutParts(lib.BlockSizes, Options.ImagesPerPart, Options.PartBytes);
+    libraries.push_back(std::move(lib));
+  }
+
+  // Write.
+  std::int64_t done = 0;
+  auto progress = [&](std::string_view what) {
+    if (Options.Progress) Options.Progress(done, total, what);
+  };
+  fs::create_directories(Options.Out);
+  std::vector<TPackageLibraryEntry> packageLibs;
+  for (TPlannedLibrary& lib : libraries) {
+    const std::string base = fs::path(PathFromUtf8(lib.Name)).stem().string();
+    const std::string ext = ExtractFileExt(lib.Name).substr(1);
+    const fs::path folder = Options.Out / PathFromUtf8(ExtractFilePath(lib.Name)) / PathFromUtf8(base);
+    fs::create_directories(folder);
+    std::int32_t start = 0;
+    for (std::size_t part = 0; part < lib.PartEnds.size(); ++part) {
+      std::vector<std::uint8_t> body;
+      AppendU32(body, kPartFileMark);
+      for (std::int32_t i = start; i <= lib.PartEnds[part]; ++i) {
+        const std::vector<std::uint8_t> block = lib.File->Block(i);
+        AppendU32(body, static_cast<std::uint32_t>(block.size()));
+        body.insert(body.end(), block.begin(), block.end());
+        done += static_cast<std::int64_t>(block.size());
+      }
+      const std::string partName = base + "." + ext + std::to_string(part);
+      WriteWholeFile(folder / PathFromUtf8(partName), body);
+      summary.Bytes += static_cast<std::int64_t>(body.size());
+      ++summary.Parts;
+      start = lib.PartEnds[part] + 1;
+      progress(lib.Name);
+    }
+    std::array<std::uint8_t, 96> header{};
+    const TWZLDATAFormat format = lib.File->Format();
+    if (format == wDATA) {
+      TFileStream f(lib.Path, TFileMode::Read);
+      f.ReadBuffer(header.data(), header.size());
+    }
+    const std::string md5 = Md5Hex(ReadWholeFile(lib.Path));
+    packageLibs.push_back({lib.Name, MakePartInfoBlock(format, md5, lib.File->ImageCount(), lib.PartEnds, header)});
+    ++summary.Libraries;
+  }
+  std::vector<TPackageFileEntry> packageFiles;
+  for (const TPlannedFile& file : files) {
+    const std::vector<std::uint8_t> content = ReadWholeFile(file.Path);
+    const std::string md5 = Md5Hex(content);
+    std::vector<std::uint8_t> body;
+    AppendU32(body, static_cast<std::uint32_t>(content.size()));
+    body.insert(body.end(), md5.begin(), md5.end());
+    const std::vector<std::uint8_t> packed = ZlibDeflate(content, 9);
+    body.insert(body.end(), packed.begin(), packed.end());
+    const fs::path target = Options.Out / PathFromUtf8(file.Name + ".z");
+    fs::create_directories(target.parent_path());
+    WriteWholeFile(target, body);
+    packageFiles.push_back({file.Name, md5});
+    summary.Bytes += static_cast<std::int64_t>(body.size());
+    ++summary.Files;
+    done += file.Size;
+    progress(file.Name);
+  }
+  const auto package = EncodePackage(packageLibs, packageFiles, Options.Password, Options.TextKey);
+  WriteWholeFile(Options.Out / "MiniVer.dat", package);
+  fs::create_directories(Options.Out / "Resource");
+  const std::string ping = "ok\n";
+  WriteWholeFile(Options.Out / "Resource" / "Ping", AsBytes(ping));
+  summary.Bytes += static_cast<std::int64_t>(package.size() + ping.size());
+  return summary;
+}
+
+}  // namespace brevlin

@@ -1,0 +1,195 @@
+#include "mini/wzl_merge.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "imagelib/library_file.h"
+
+namespace brevlin {
+
+namespace {
+
+using Entries = std::vector<std::int32_t>;
+
+// The length of every image of the part (nothing for images the part does not reach),
+// checked before anything is written.
+std::vector<std::optional<std::uint32_t>> ScanPart(TStream& PartData, std::int32_t Count) {
+  PartData.Seek(0);
+  std::uint32_t mark = 0;
+  if (PartData.Read(&mark, 4) != 4 || mark != kPartFileMark) throw EMergeError("校验失败 Part !");
+  const std::int64_t size = PartData.Size();
+  std::vector<std::optional<std::uint32_t>> lengths(static_cast<std::size_t>(Count));
+  std::int64_t pos = 4;
+  for (std::int32_t i = 0; i < Count; ++i) {
+    if (size - pos < 4) break;
+    std::uint32_t n = 0;
+    PartData.Seek(pos);
+    PartData.ReadBuffer(&n, 4);
+    pos += 4;
+    if (n > size - pos) throw EMergeError("part data end inside image " + std::to_string(i));
+    lengths[static_cast<std::size_t>(i)] = n;
+    pos += n;
+  }
+  return lengths;
+}
+
+std::int64_t TotalLength(const std::vector<std::optional<std::uint32_t>>& lengths) {
+  std::int64_t total = 0;
+  for (const auto& n : lengths) total += n.value_or(0);
+  return total;
+}
+
+bool AnyPresent(const Entries& entries, std::int32_t start, std::int32_t end) {
+  return std::any_of(entries.begin() + start, entries.begin() + end + 1,
+                     [](std::int32_t e) { return e != kIndexAbsent; });
+}
+
+// Appends the part's blocks at the end of Library and records their offsets. The blocks
+// are gathered into one buffer first: one write per part instead of one per image.
+void AppendImages(TStream& Library, TStream& PartData, const std::vector<std::optional<std::uint32_t>>& lengths,
+                  Entries& entries, std::int32_t StartIndex) {
+  std::int64_t end = Library.Size();
+  const std::int64_t total = TotalLength(lengths);
+  if (end + total > std::numeric_limits<std::int32_t>::max()) {
+    throw EMergeError("library would grow past 2 GiB: " + std::to_string(end));
+  }
+  std::vector<std::uint8_t> blocks(static_cast<std::size_t>(total));
+  std::size_t filled = 0;
+  PartData.Seek(4);
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    auto& entry = entries[static_cast<std::size_t>(StartIndex) + i];
+    if (!lengths[i]) {
+      entry = kIndexEmpty;  // the part ended before this image
+      continue;
+    }
+    PartData.Seek(PartData.Position() + 4);
+    if (*lengths[i] == 0) {
+      entry = kIndexEmpty;
+      continue;
+    }
+    entry = static_cast<std::int32_t>(end + static_cast<std::int64_t>(filled));
+    PartData.ReadBuffer(blocks.data() + filled, *lengths[i]);
+    filled += *lengths[i];
+  }
+  Library.Seek(end);
+  Library.Write(blocks.data(), blocks.size());
+}
+
+void WriteEntries(TStream& s, std::int64_t indexOffset, const Entries& entries, std::int32_t from, std::int32_t to) {
+  s.Seek(indexOffset + 4 * std::int64_t{from});
+  s.Write(entries.data() + from, static_cast<std::size_t>(to - from + 1) * 4);
+}
+
+bool Exists(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+bool MergeWzl(const std::filesystem::path& wzlPath, std::int32_t StartIndex, std::int32_t EndIndex, TStream& PartData,
+              const std::vector<std::optional<std::uint32_t>>& lengths, std::int32_t ImageCount) {
+  const std::filesystem::path wzxPath = WzxPathOf(wzlPath);
+  const bool newLibrary = !Exists(wzlPath);
+  TFileStream wzl(wzlPath, newLibrary ? TFileMode::Create : TFileMode::ReadWrite);
+  if (newLibrary) {
+    TWZLImageHeader header;
+    header.Title.assign(kMiniLibraryTitle);
+    header.IndexCount = ImageCount;
+    wzl.WriteValue(header);
+  }
+  Entries entries;
+  bool newIndex = newLibrary || !Exists(wzxPath);
+  std::unique_ptr<TFileStream> wzx;
+  if (!newIndex) {
+    wzx = std::make_unique<TFileStream>(wzxPath, TFileMode::ReadWrite);
+    if (wzx->Size() >= kWzxHeaderSize && wzx->ReadValue<TWZXIndexHeader>().IndexCount == ImageCount) {
+      entries = ReadIndexEntries(*wzx, kWzxHeaderSize, ImageCount);
+    }
+    newIndex = entries.size() != static_cast<std::size_t>(ImageCount);
+    if (newIndex) wzx.reset();
+  }
+  if (newIndex) entries.assign(static_cast<std::size_t>(ImageCount), kIndexAbsent);
+  if (AnyPresent(entries, StartIndex, EndIndex)) return false;
+
+  AppendImages(wzl, PartData, lengths, entries, StartIndex);
+  wzl.Flush();
+  if (newIndex) {
+    wzx = std::make_unique<TFileStream>(wzxPath, TFileMode::Create);
+    TWZXIndexHeader header;
+    header.IndexCount = ImageCount;
+    wzx->WriteValue(header);
+    if (ImageCount > 0) WriteEntries(*wzx, kWzxHeaderSize, entries, 0, ImageCount - 1);
+  } else {
+    WriteEntries(*wzx, kWzxHeaderSize, entries, StartIndex, EndIndex);
+  }
+  wzx->Flush();
+  return true;
+}
+
+bool MergeData(const std::filesystem::path& path, std::int32_t StartIndex, std::int32_t EndIndex, TStream* HeaderData,
+               TStream& PartData, const std::vector<std::optional<std::uint32_t>>& lengths, std::int32_t ImageCount) {
+  if (HeaderData == nullptr) throw EMergeError("no library header for " + path.string());
+  const TPackDataHeader packageHeader = ReadDataHeader(*HeaderData);
+
+  bool rebuild = true;
+  TPackDataHeader header = packageHeader;
+  Entries entries;
+  std::unique_ptr<TFileStream> file;
+  if (Exists(path)) {
+    file = std::make_unique<TFileStream>(path, TFileMode::ReadWrite);
+    if (file->Size() >= kDataHeaderDiskSize) {
+      const TPackDataHeader own = ReadDataHeader(*file);
+      const std::int64_t indexAt = own.IndexOffSet;
+      // The index must lie after the encoded header, hold ImageCount entries inside the
+      // file, and belong to a library of this many images; otherwise writing it in place
+      // would overwrite the header or image data.
+      if (own.ImageCount == ImageCount && indexAt >= kDataHeaderDiskSize &&
+          file->Size() - indexAt >= 4 * std::int64_t{ImageCount}) {
+        entries = ReadIndexEntries(*file, indexAt, ImageCount);
+        header = own;
+        rebuild = false;
+      } else if (own.ImageCount == ImageCount) {
+        header = own;
+      }
+    }
+  }
+  if (rebuild) {
+    entries.assign(static_cast<std::size_t>(ImageCount), kIndexAbsent);
+    header.ImageCount = ImageCount;
+  }
+  if (AnyPresent(entries, StartIndex, EndIndex)) return false;
+
+  if (rebuild) {
+    // A new library, or one cut back to its header: header first, data after it.
+    file = std::make_unique<TFileStream>(path, TFileMode::Create);
+    WriteDataHeader(*file, header);
+  }
+  AppendImages(*file, PartData, lengths, entries, StartIndex);
+  if (rebuild) {
+    header.IndexOffSet = static_cast<std::int32_t>(file->Size());
+    if (ImageCount > 0) WriteEntries(*file, header.IndexOffSet, entries, 0, ImageCount - 1);
+    WriteDataHeader(*file, header);
+  } else {
+    WriteEntries(*file, header.IndexOffSet, entries, StartIndex, EndIndex);
+  }
+  file->Flush();
+  return true;
+}
+
+}  // namespace
+
+bool MergePartFile(const std::filesystem::path& LibraryPath, std::int32_t StartIndex, std::int32_t EndIndex,
+                   TStream* HeaderData, TStream& PartData, TWZLDATAFormat Format, std::int32_t ImageCount) {
+  if (Format != wWZL && Format != wDATA) throw EMergeError("unknown library format: " + LibraryPath.string());
+  if (StartIndex < 0 || EndIndex < StartIndex || EndIndex >= ImageCount) {
+    throw EMergeError("part range " + std::to_string(StartIndex) + ".." + std::to_string(EndIndex) +
+                      " outside the library");
+  }
+  const auto lengths = ScanPart(PartData, EndIndex - StartIndex + 1);
+  if (Format == wWZL) return MergeWzl(LibraryPath, StartIndex, EndIndex, PartData, lengths, ImageCount);
+  return MergeData(LibraryPath, StartIndex, EndIndex, HeaderData, PartData, lengths, ImageCount);
+}
+
+}  // namespace brevlin

@@ -1,0 +1,95 @@
+#include "mini/site_builder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/cipher.h"
+#include "imagelib/library_synth.h"
+#include "imagelib/zlib_codec.h"
+#include "mini/mini_res_file_info.h"
+#include "mini_fixture.h"
+#include "support/temp_dir.h"
+
+namespace brevlin {
+namespace {
+
+using namespace brevlin::testing;
+
+TEST(CutParts, ByImagesAndByBytes) {
+  const std::vector<std::int64_t> sizes = {10, 10, 10, 10, 10, 100, 0, 10};
+  EXPECT_THAT(CutParts(sizes, 3, 0), ::testing::ElementsAre(2, 5, 7));
+  EXPECT_THAT(CutParts(sizes, 100, 0), ::testing::ElementsAre(7));
+  // A part closes before the block that would take it over the limit; a block larger
+  // than the limit gets a part of its own.
+  EXPECT_THAT(CutParts(sizes, 0, 25), ::testing::ElementsAre(1, 3, 4, 5, 7));
+  EXPECT_TRUE(CutParts({}, 3, 0).empty());
+}
+
+TEST(SiteBuild, WritesPartsFilesPackageAndPing) {
+  TempDir dir;
+  TSynthOptions o;
+  o.Format = wWZL;
+  o.Images = 40;
+  std::filesystem::create_directories(dir / "res" / "Data");
+  SynthesizeLibrary(dir / "res" / "Data" / "Tiles.wzl", o);
+  dir.Write("res/Wav/Hit.wav", "RIFF....");
+  TSiteOptions s;
+  s.Resources = dir / "res";
+  s.Out = dir / "site";
+  s.Password = "pw";
+  s.ImagesPerPart = 16;
+  s.TextKey = TextKey();
+  std::int64_t lastDone = -1, lastTotal = -1;
+  s.Progress = [&](std::int64_t d, std::int64_t t, std::string_view) {
+    lastDone = d;
+    lastTotal = t;
+  };
+  const TSiteSummary summary = BuildSite(s);
+  EXPECT_EQ(summary.Libraries, 1);
+  EXPECT_EQ(summary.Parts, 3);
+  EXPECT_EQ(summary.Files, 1);
+  EXPECT_EQ(lastDone, lastTotal);
+  for (const char* part : {"Tiles.wzl0", "Tiles.wzl1", "Tiles.wzl2"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir / "site" / "Data" / "Tiles" / part)) << part;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "site" / "Resource" / "Ping"));
+  const std::string packed = ReadFile(dir / "site" / "Wav" / "Hit.wav.z");
+  ASSERT_GT(packed.size(), kSiteFilePrefixSize);
+  const auto content = ZlibInflate(AsBytes(packed).subspan(kSiteFilePrefixSize));
+  EXPECT_EQ(std::string(content.begin(), content.end()), "RIFF....");
+
+  TMiniResFilePackage p;
+  p.LoadPackageFromFile(dir / "site" / "MiniVer.dat", "pw");
+  ASSERT_TRUE(p.Inited());
+  TImageFilePartInfo* info = nullptr;
+  ASSERT_TRUE(p.TryGetImagePartInfo("Data/Tiles.wzl", info));
+  EXPECT_EQ(info->ImageCount(), 40);
+  EXPECT_THAT(info->Parts(), ::testing::SizeIs(3));
+  EXPECT_EQ(info->Parts()[2].EndIndex, 39);
+  EXPECT_EQ(p.IncludeSoundFile("Wav/Hit.mp3"), sfWav);
+}
+
+TEST(SiteBuild, BadInputWritesNothing) {
+  TempDir dir;
+  TSynthOptions o;
+  o.Images = 3;
+  std::filesystem::create_directories(dir / "dup");
+  SynthesizeLibrary(dir / "dup" / "Same.wzl", o);
+  o.Format = wDATA;
+  SynthesizeLibrary(dir / "dup" / "Same.data", o);
+  std::filesystem::create_directories(dir / "nowzx");
+  dir.Write("nowzx/Lone.wzl", std::string(64, '\0'));
+  for (const char* res : {"dup", "nowzx", "missing"}) {
+    SCOPED_TRACE(res);
+    TSiteOptions s;
+    s.Resources = dir / res;
+    s.Out = dir / (std::string(res) + "-site");
+    s.Password = "pw";
+    s.TextKey = TextKey();
+    EXPECT_THROW(BuildSite(s), std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(s.Out));
+  }
+}
+
+}  // namespace
+}  // namespace brevlin

@@ -1,0 +1,150 @@
+// brevlin-pack minipack list|merge: what a version package holds, and merging a site's
+// part files into local libraries exactly as the launcher does.
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "imagelib/path_names.h"
+#include "imagelib/stream.h"
+#include "mini/mini_res_file_info.h"
+#include "mini/part_merger.h"
+#include "mini_cmd_support.h"
+
+namespace brevlin::pack {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PackageArgs {
+  std::string package, password, keys, out;
+  std::vector<std::string> parts;
+};
+
+// Loads the package; a package that does not accept the password is an error here.
+void Load(TMiniResFilePackage& pack, const PackageArgs& a) {
+  const fs::path path = PathFromUtf8(a.package);
+  if (!fs::is_regular_file(path)) throw std::runtime_error("no such file: " + a.package);
+  pack.SetTextKey(KeysFrom(a.keys).text);
+  pack.LoadPackageFromFile(path, a.password);
+}
+
+void List(const PackageArgs& a) {
+  TMiniResFilePackage pack;
+  Load(pack, a);
+  nlohmann::json libs = nlohmann::json::array();
+  std::set<std::string> libNames;
+  pack.EachImage([&](const std::string& name, TImageFilePartInfo& info) {
+    nlohmann::json ranges = nlohmann::json::array();
+    for (const auto& r : info.Parts()) ranges.push_back({r.StartIndex, r.EndIndex});
+    libs.push_back({{"name", name},
+                    {"format", info.Format() == wWZL    ? "wzl"
+                               : info.Format() == wDATA ? "data"
+                                                        : "none"},
+                    {"images", info.ImageCount()},
+                    {"parts", info.PartCount()},
+                    {"part_ranges", ranges},
+                    {"md5", info.MD5()}});
+    libNames.insert(name);
+  });
+  nlohmann::json files = nlohmann::json::array();
+  for (const auto& [name, md5] : pack.FileMD5()) {
+    if (!libNames.contains(name)) files.push_back({{"name", name}, {"md5", md5}});
+  }
+  nlohmann::json j = {{"inited", pack.Inited()}, {"libraries", libs}, {"files", files}};
+  std::cout << j.dump(2) << "\n";
+  if (!pack.Inited()) {
+    std::fprintf(stderr, "brevlin-pack: the package does not accept this password\n");
+    throw CommandFailed{1};
+  }
+}
+
+// The request name of a part file of the site: <folder>/<Base>/<Base>.<ext><n> stands for
+// the library <folder>/<Base>.<ext> and part n, requested as <folder>/<Base>.<ext><n>.
+std::string RequestNameOf(const fs::path& part, const fs::path& siteRoot) {
+  const std::string rel = PathToUtf8(fs::relative(fs::absolute(part), fs::absolute(siteRoot)));
+  const std::string file = ExtractFileName(rel);
+  const std::string folder = ExtractFilePath(rel);  // ends with "<Base>/"
+  const std::string base = ChangeFileExt(file, "");
+  if (rel.starts_with("..") || folder.size() < base.size() + 1 ||
+      folder.substr(folder.size() - base.size() - 1) != base + "/") {
+    throw std::runtime_error("not a part file of the site: " + part.string());
+  }
+  return folder.substr(0, folder.size() - base.size() - 1) + file;
+}
+
+void Merge(const PackageArgs& a) {
+  TMiniResFilePackage pack;
+  Load(pack, a);
+  if (!pack.Inited()) throw std::runtime_error("the package does not accept this password");
+  const fs::path siteRoot = PathFromUtf8(a.package).parent_path();
+  // Every name is checked before anything is merged.
+  std::vector<std::pair<std::string, fs::path>> parts;
+  for (const std::string& p : a.parts) {
+    const fs::path path = PathFromUtf8(p);
+    if (!fs::is_regular_file(path)) throw std::runtime_error("no such file: " + p);
+    parts.emplace_back(RequestNameOf(path, siteRoot.empty() ? fs::path(".") : siteRoot), path);
+  }
+  std::vector<std::string> traces;
+  TPartMerger merger(pack, PathFromUtf8(a.out),
+                     {[&](std::string_view text, int) { traces.emplace_back(text); }, nullptr, nullptr});
+  fs::create_directories(PathFromUtf8(a.out));
+  for (auto& [name, path] : parts) {
+    TImageFilePartInfo* info = nullptr;
+    if (!pack.TryGetImagePartInfo(name, info)) throw std::runtime_error("the package has no library for " + name);
+    merger.AddWaitMerge(name, ReadWholeFile(path));
+  }
+  // As in the launcher with no client connected: each pass merges one part per library,
+  // parks the others, and the unlock step frees the libraries for the next pass.
+  std::int32_t passes = 0;
+  do {
+    merger.RunMergePass();
+    merger.ProcessUnlockList(0);
+    ++passes;
+  } while (merger.WaitMergerFileList().Count() > 0 && passes <= static_cast<std::int32_t>(parts.size()));
+  const std::int32_t waiting = merger.WaitMergerFileList().Count();
+  const auto present = static_cast<std::int64_t>(parts.size()) - merger.MergedCount() - merger.FailedCount() - waiting;
+  nlohmann::json j = {{"parts", parts.size()},
+                      {"merged", merger.MergedCount()},
+                      {"already_present", present},
+                      {"failed", merger.FailedCount()},
+                      {"passes", passes}};
+  std::cout << j.dump(2) << "\n";
+  if (merger.FailedCount() > 0 || waiting > 0) {
+    for (const auto& t : traces) std::fprintf(stderr, "%s\n", t.c_str());
+    std::fprintf(stderr, "brevlin-pack: %d part(s) could not be merged\n", merger.FailedCount() + waiting);
+    throw CommandFailed{1};
+  }
+}
+
+}  // namespace
+
+void AddMinipackCommands(CLI::App& app) {
+  CLI::App* mp = app.add_subcommand("minipack", "Micro-client version packages (MiniVer.dat)");
+  mp->require_subcommand(1);
+
+  auto list = std::make_shared<PackageArgs>();
+  CLI::App* l = mp->add_subcommand("list", "JSON: inited, the libraries with their parts, the files");
+  l->add_option("PACKAGE", list->package, "MiniVer.dat")->required();
+  l->add_option("--password", list->password, "Password of the package")->required();
+  l->add_option("--keys", list->keys, "Keys file (default: the built-in keys)");
+  l->callback([list] { RunOrFail([&] { List(*list); }); });
+
+  auto merge = std::make_shared<PackageArgs>();
+  CLI::App* m =
+      mp->add_subcommand("merge", "Merge part files of a site into local libraries under --out, in the order given");
+  m->add_option("PACKAGE", merge->package, "MiniVer.dat at the root of the site")->required();
+  m->add_option("--password", merge->password, "Password of the package")->required();
+  m->add_option("--out", merge->out, "Folder of the local libraries (the game folder)")->required();
+  m->add_option("PARTS", merge->parts, "Part files of the site")->required();
+  m->add_option("--keys", merge->keys, "Keys file (default: the built-in keys)");
+  m->callback([merge] { RunOrFail([&] { Merge(*merge); }); });
+}
+
+}  // namespace brevlin::pack
