@@ -50,7 +50,8 @@ void ShortBlock(std::string_view key, const Iv& iv, const std::uint8_t* in, std:
   for (std::size_t i = 0; i < n; ++i) out[i] = in[i] ^ pad[i];
 }
 
-void Cbc(bool encrypt, std::string_view key, const Iv& iv, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
+void Cbc(bool encrypt, std::string_view key, const Iv& iv, const std::uint8_t* in, std::uint8_t* out,
+         std::size_t n) {
   CipherHandle h = Open(key, GCRY_CIPHER_MODE_CBC, n > kBlock ? GCRY_CIPHER_CBC_CTS : 0);
   Check(gcry_cipher_setiv(h.get(), iv.data(), kBlock), "cipher iv");
   if (encrypt) {
