@@ -95,8 +95,9 @@ struct HttpTestServer::Impl {
       }
       if (reply.close_without_reply) co_return;
       if (reply.silent) {
-        char byte;  // returns when the client hangs up (or the server stops)
-        for (;;) co_await socket.async_read_some(asio::buffer(&byte, 1), asio::use_awaitable);
+        timer.expires_after(reply.silent_for);
+        co_await timer.async_wait(asio::use_awaitable);
+        co_return;
       }
       std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n" +
                              "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";

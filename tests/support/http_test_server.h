@@ -20,13 +20,14 @@ struct HttpReply {
   int status = 200;
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
-  std::chrono::milliseconds delay{0};         // wait before answering
-  bool silent = false;                        // never answer (until the client or the server gives up)
-  bool close_without_reply = false;           // close the connection as soon as the request is read
-  std::optional<std::size_t> truncate_after;  // announce the whole body, send this many bytes, close
-  std::size_t chunk_size = 0;                 // send the body in pieces of this size ...
-  std::chrono::milliseconds chunk_pause{0};   // ... with this pause before each piece
-  std::function<void()> on_request;           // runs on the server thread when the request arrives
+  std::chrono::milliseconds delay{0};           // wait before answering
+  bool silent = false;                          // read the request, answer nothing ...
+  std::chrono::milliseconds silent_for{10000};  // ... and hang up after this long (a client that waits fails)
+  bool close_without_reply = false;             // close the connection as soon as the request is read
+  std::optional<std::size_t> truncate_after;    // announce the whole body, send this many bytes, close
+  std::size_t chunk_size = 0;                   // send the body in pieces of this size ...
+  std::chrono::milliseconds chunk_pause{0};     // ... with this pause before each piece
+  std::function<void()> on_request;             // runs on the server thread when the request arrives
 };
 
 struct HttpRequestRecord {
