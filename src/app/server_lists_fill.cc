@@ -19,12 +19,21 @@ const std::string* PageOf(const TServerInfo& info, TuURLKind kind) {
   return nullptr;
 }
 
+// BeginUpdate now, EndUpdate however the scope is left.
+template <class Control>
+class UpdateBracket {
+ public:
+  explicit UpdateBracket(Control& control) : control_(control) { control_.BeginUpdate(); }
+  ~UpdateBracket() { control_.EndUpdate(); }
+  UpdateBracket(const UpdateBracket&) = delete;
+  UpdateBracket& operator=(const UpdateBracket&) = delete;
+
+ private:
+  Control& control_;
+};
+
 void FillTree(const TServerInfo& info, IServerTreeControl& tree) {
-  tree.BeginUpdate();
-  struct End {
-    IServerTreeControl& tree;
-    ~End() { tree.EndUpdate(); }
-  } end{tree};
+  UpdateBracket bracket(tree);
   tree.Clear();
   const int images = tree.ImageCount();
   for (const TServerItem& server : info.ServerList().All()) {
@@ -37,12 +46,8 @@ void FillTree(const TServerInfo& info, IServerTreeControl& tree) {
 }
 
 void FillServerCombo(const TServerInfo& info, IServerComboControl& combo) {
-  combo.BeginUpdate();
   {
-    struct End {
-      IServerComboControl& combo;
-      ~End() { combo.EndUpdate(); }
-    } end{combo};
+    UpdateBracket bracket(combo);
     combo.Clear();
     for (const TServerItem& server : info.ServerList().All()) combo.Add(server.DisplayName(), &server);
   }

@@ -34,6 +34,8 @@ class SharedLibrary {
   void Keep() { kept_ = true; }
 
  private:
+  static void Unload(void* handle);  // per OS
+
   void* handle_ = nullptr;
   bool kept_ = false;
 };

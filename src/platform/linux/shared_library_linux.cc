@@ -6,19 +6,7 @@ namespace brevlin::platform {
 
 std::string SharedLibraryFileName(std::string_view base) { return "lib" + std::string(base) + ".so"; }
 
-SharedLibrary::~SharedLibrary() {
-  if (handle_ != nullptr && !kept_) dlclose(handle_);
-}
-
-SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != nullptr && !kept_) dlclose(handle_);
-    handle_ = other.handle_;
-    kept_ = other.kept_;
-    other.handle_ = nullptr;
-  }
-  return *this;
-}
+void SharedLibrary::Unload(void* handle) { dlclose(handle); }
 
 SharedLibrary SharedLibrary::Load(const std::filesystem::path& file) {
   SharedLibrary library;

@@ -6,19 +6,7 @@ namespace brevlin::platform {
 
 std::string SharedLibraryFileName(std::string_view base) { return std::string(base) + ".dll"; }
 
-SharedLibrary::~SharedLibrary() {
-  if (handle_ != nullptr && !kept_) ::FreeLibrary(static_cast<HMODULE>(handle_));
-}
-
-SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != nullptr && !kept_) ::FreeLibrary(static_cast<HMODULE>(handle_));
-    handle_ = other.handle_;
-    kept_ = other.kept_;
-    other.handle_ = nullptr;
-  }
-  return *this;
-}
+void SharedLibrary::Unload(void* handle) { ::FreeLibrary(static_cast<HMODULE>(handle)); }
 
 SharedLibrary SharedLibrary::Load(const std::filesystem::path& file) {
   SharedLibrary library;
