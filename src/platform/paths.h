@@ -25,3 +25,11 @@ std::filesystem::path ExecutableFolder();
 std::uint64_t InstanceNumber();
 
 }  // namespace brevlin::platform
+
+namespace brevlin::platform {
+
+// Like UniqueTempFile, with `suffix` after the unique part ("tmpAb12Cd.dat"). The file
+// is created exclusively, so no other process can have placed a file or link there.
+std::filesystem::path UniqueTempFile(std::string_view prefix, std::string_view suffix);
+
+}  // namespace brevlin::platform
