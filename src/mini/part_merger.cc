@@ -182,15 +182,16 @@ bool TPartMerger::DoMergePart(const std::string& LibraryPath, const std::filesys
   return merged;
 }
 
-void TPartMerger::ProcessUnlockList(std::uint32_t ClientFlag) {
+int TPartMerger::ProcessUnlockList(std::uint32_t ClientFlag) {
   const std::uint32_t now = Now();
   std::unique_lock lock(m_LockFileList.CriticalSection, std::defer_lock);
   if (platform::TicksSince(m_LastProcessUnLockTime, now) > kUnlockWaitMs) {
     lock.lock();
   } else if (!lock.try_lock()) {
-    return;  // the merge thread is busy with a merge
+    return -1;  // the merge thread is busy with a merge
   }
   m_LastProcessUnLockTime = now;
+  int released = 0;
   for (auto i = static_cast<std::ptrdiff_t>(m_LockFileList.size()) - 1; i >= 0; --i) {
     const TLockFileEntry& entry = *m_LockFileList[static_cast<std::size_t>(i)];
     const char* reason = nullptr;
@@ -202,7 +203,9 @@ void TPartMerger::ProcessUnlockList(std::uint32_t ClientFlag) {
     if (reason == nullptr) continue;
     Trace(FormatText(reason, entry.FileName.c_str()));
     m_LockFileList.erase(m_LockFileList.begin() + i);
+    ++released;
   }
+  return released;
 }
 
 void TPartMerger::ClientReloaded(std::uint32_t ClientNumber, std::string_view FileName, std::uint32_t ClientFlag) {

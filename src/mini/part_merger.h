@@ -21,13 +21,12 @@
 
 #include "imagelib/stream.h"
 #include "mini/mini_res_file_info.h"
+#include "mini/mini_res_request.h"
 #include "mini/sort_list.h"
 #include "model/sync_obj.h"
 
 namespace brevlin {
 
-// Notice sent to every client after a merge (and for parts merged already).
-inline constexpr std::int32_t kNoticeLibraryMerged = 10006;
 // How long a library stays locked when not every client reports its reload.
 inline constexpr std::uint32_t kLockTimeoutMs = 10000;
 // After this long without an unlock pass, the manager waits for the lock list.
@@ -90,8 +89,9 @@ class TPartMerger {
   bool IsFileLocked(std::string_view LibraryPath) const;
 
   // Manager thread: releases libraries that every client has reloaded (mask equals
-  // ClientFlag) or that have been locked for more than ten seconds.
-  void ProcessUnlockList(std::uint32_t ClientFlag);
+  // ClientFlag) or that have been locked for more than ten seconds. Returns how many
+  // were released, or -1 when the step was skipped because a merge held the list.
+  int ProcessUnlockList(std::uint32_t ClientFlag);
   // Manager thread: a client reports that it has reloaded FileName.
   void ClientReloaded(std::uint32_t ClientNumber, std::string_view FileName, std::uint32_t ClientFlag);
   // Main thread: a client connects (counts as reloaded for every current lock) or leaves.

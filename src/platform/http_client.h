@@ -10,6 +10,7 @@
 // Linux: libcurl. Windows: WinHTTP behind the same interface (to come).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +33,9 @@ struct HttpOptions {
   std::chrono::milliseconds SilenceTimeout = kDefaultHttpSilence;
   // Bytes of the body received so far, and the announced total when the reply has one.
   std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)> OnProgress;
+  // When given and set (from any thread), a running request stops within a tenth of a
+  // second and fails with HttpTransferError, as does every later one.
+  const std::atomic<bool>* Abort = nullptr;
 };
 
 struct HttpResponse {

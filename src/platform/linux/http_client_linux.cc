@@ -87,8 +87,11 @@ std::size_t OnHeader(char*, std::size_t size, std::size_t count, void* user) {
   return size * count;
 }
 
+bool Aborted(const HttpOptions& options) { return options.Abort != nullptr && options.Abort->load(); }
+
 int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
+  if (Aborted(*t->options)) return 1;  // libcurl stops with CURLE_ABORTED_BY_CALLBACK
   if (t->options->OnProgress && dlnow > 0) {
     std::optional<std::uint64_t> total;
     if (dltotal > 0) total = static_cast<std::uint64_t>(dltotal);
@@ -108,6 +111,7 @@ std::chrono::milliseconds PollInterval(const HttpOptions& options, bool pumping)
 HttpResponse Perform(const HttpOptions& options, std::string_view url,
                      std::function<bool(const char*, std::size_t)> sink) {
   InitCurlOnce();
+  if (Aborted(options)) throw HttpTransferError("request aborted");
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
   if (!easy || !multi) throw HttpTransferError("libcurl cannot create a request");
@@ -153,6 +157,7 @@ HttpResponse Perform(const HttpOptions& options, std::string_view url,
     CURLMcode mc = curl_multi_perform(multi.get(), &running);
     if (mc != CURLM_OK) throw HttpTransferError(std::string("libcurl failed: ") + curl_multi_strerror(mc));
     if (running == 0) break;
+    if (Aborted(options)) throw HttpTransferError("request aborted");
     if (Clock::now() - transfer.last_traffic >= options.SilenceTimeout) {
       throw HttpStatusError(404, "no reply for " + std::to_string(options.SilenceTimeout.count()) + " ms");
     }

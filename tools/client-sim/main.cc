@@ -1,0 +1,161 @@
+// brevlin-client-sim: a game client as the launcher's local resource server sees it.
+// It connects to the server (address and port, or the port of a launch record), asks for
+// library parts, files and sounds, prints every notice as a JSON line, reports reloads
+// when asked, and can fetch whole libraries or put the service under load.
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <iostream>
+#include <mutex>
+#include <stdexcept>
+
+#include "app/keys.h"
+#include "game/client_launch_info.h"
+#include "sim_runner.h"
+
+namespace {
+
+using brevlin::TMiniResRequest;
+using namespace brevlin::sim;
+
+std::int32_t ParseInt(std::string_view Text, std::string_view What) {
+  std::int32_t value = 0;
+  const auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
+  if (ec != std::errc() || end != Text.data() + Text.size()) {
+    throw std::invalid_argument("bad " + std::string(What) + " \"" + std::string(Text) + "\"");
+  }
+  return value;
+}
+
+// "LIB:REST" split at the last colon.
+std::pair<std::string, std::string> SplitLast(const std::string& Text, std::string_view What) {
+  const auto colon = Text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == Text.size()) {
+    throw std::invalid_argument("bad " + std::string(What) + " \"" + Text + "\"");
+  }
+  return {Text.substr(0, colon), Text.substr(colon + 1)};
+}
+
+// part:LIB:INDEX, file:NAME or sound:NAME.
+TMiniResRequest ParseRequest(const std::string& Text, bool Important) {
+  TMiniResRequest request;
+  request.Important = Important;
+  const auto colon = Text.find(':');
+  const std::string kind = Text.substr(0, colon);
+  const std::string rest = colon == std::string::npos ? "" : Text.substr(colon + 1);
+  if (rest.empty()) throw std::invalid_argument("bad request \"" + Text + "\"");
+  if (kind == "part") {
+    auto [library, index] = SplitLast(rest, "request");
+    request._Type = brevlin::rqImagePart;
+    request.FileName = library;
+    request.Index = ParseInt(index, "image index");
+  } else if (kind == "file" || kind == "sound") {
+    request._Type = kind == "file" ? brevlin::rqFile : brevlin::rqSound;
+    request.FileName = rest;
+  } else {
+    throw std::invalid_argument("bad request \"" + Text + "\" (part:LIB:INDEX, file:NAME or sound:NAME)");
+  }
+  return request;
+}
+
+// LIB:SPEC, SPEC a comma list of INDEX or FIRST-LAST.
+void ParseWant(const std::string& Text, std::vector<TWant>& Wants) {
+  auto [library, spec] = SplitLast(Text, "want");
+  std::size_t start = 0;
+  while (start <= spec.size()) {
+    const std::size_t comma = std::min(spec.find(',', start), spec.size());
+    const std::string item = spec.substr(start, comma - start);
+    const auto dash = item.find('-');
+    const std::int32_t first = ParseInt(item.substr(0, dash), "image index");
+    const std::int32_t last = dash == std::string::npos ? first : ParseInt(item.substr(dash + 1), "image index");
+    if (first < 0 || last < first) throw std::invalid_argument("bad image range \"" + item + "\"");
+    for (std::int32_t i = first; i <= last; ++i) Wants.push_back({library, i});
+    start = comma + 1;
+  }
+}
+
+TLoadLibrary ParseLoad(const std::string& Text) {
+  auto [library, count] = SplitLast(Text, "load library");
+  const std::int32_t images = ParseInt(count, "image count");
+  if (images < 1) throw std::invalid_argument("a load library needs images: \"" + Text + "\"");
+  return {library, images};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"brevlin-client-sim: a game client of the launcher's local resource server (JSON lines on stdout)"};
+  TSimOptions options;
+  std::string launchRecord, keysFile;
+  std::vector<std::string> requests, wants, loads;
+  int quietMs = 3000, stopAfter = 0, timeoutMs = 120000, durationMs = 10000, retryMs = 2000;
+  std::uint32_t seed = 1;
+  bool quiet = false;
+  std::string gameDir;
+
+  app.add_option("--address", options.Address, "Address of the local resource server")->capture_default_str();
+  app.add_option("--port", options.Port, "Port of the local resource server")->capture_default_str();
+  app.add_option("--launch-record", launchRecord,
+                 "Take the port from a launch record (the client's command-line argument)");
+  app.add_option("--keys", keysFile, "Keys file instead of the built-in keys")->check(CLI::ExistingFile);
+  app.add_option("--request", requests, "part:LIB:INDEX, file:NAME or sound:NAME (repeatable)");
+  app.add_flag("--important", options.Important, "Mark the requests urgent");
+  app.add_flag("--report-reload", options.ReportReload, "Report the reload (type 3) after each 10006 notice");
+  app.add_option("--quiet-ms", quietMs, "Requests: end after this long without a notice")->capture_default_str();
+  app.add_option("--notices", stopAfter, "Requests: end after this many notices");
+  app.add_option("--want", wants, "Fetch LIB:SPEC (SPEC: INDEX or FIRST-LAST, comma-separated; repeatable)");
+  app.add_option("--game-dir", gameDir, "The launcher's game folder: images count once its libraries hold them");
+  app.add_option("--timeout-ms", timeoutMs, "Fetch: give up after this long")->capture_default_str();
+  app.add_option("--load", loads, "Load: random images of LIB:IMAGECOUNT (repeatable)");
+  app.add_option("--clients", options.Clients, "Number of clients")->capture_default_str()->check(CLI::Range(1, 4096));
+  app.add_option("--duration-ms", durationMs, "Load: how long to run")->capture_default_str();
+  app.add_option("--retry-ms", retryMs, "Ask again for an image still missing after this long")->capture_default_str();
+  app.add_option("--seed", seed, "Load: seed of the random images")->capture_default_str();
+  app.add_flag("--no-notices", quiet, "Do not print each notice");
+  CLI11_PARSE(app, argc, argv);
+
+  std::mutex printLock;
+  options.Print = [&printLock](const nlohmann::json& line) {
+    std::lock_guard lock(printLock);
+    std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+  };
+  try {
+    const brevlin::KeySet keys = keysFile.empty() ? brevlin::KeySet::Builtin() : brevlin::KeySet::FromFile(keysFile);
+    options.RecordKey = keys.image_record;
+    options.GameDir = gameDir;
+    options.RetryAfter = std::chrono::milliseconds(retryMs);
+    if (!launchRecord.empty()) {
+      const auto link = brevlin::ReadLaunchResourceLink(brevlin::DecryptLaunchRecord(launchRecord, keys.launch));
+      if (!link.EnableMini) {
+        options.Print({{"event", "mini-disabled"}});
+        return 0;
+      }
+      options.Port = link.LocalPort;
+    }
+    const int modes = (requests.empty() ? 0 : 1) + (wants.empty() ? 0 : 1) + (loads.empty() ? 0 : 1);
+    if (modes != 1) throw std::invalid_argument("give --request, --want or --load (one kind per run)");
+    if (!requests.empty()) {
+      if (options.Clients != 1) throw std::invalid_argument("--request runs one client");
+      std::vector<TMiniResRequest> parsed;
+      for (const auto& r : requests) parsed.push_back(ParseRequest(r, options.Important));
+      options.PrintNotices = !quiet;
+      return RunRequests(options, parsed, std::chrono::milliseconds(quietMs), stopAfter);
+    }
+    if (!wants.empty()) {
+      if (gameDir.empty()) throw std::invalid_argument("--want needs --game-dir");
+      std::vector<TWant> parsed;
+      for (const auto& w : wants) ParseWant(w, parsed);
+      options.ReportReload = true;  // a client that has reloaded a library says so
+      options.PrintNotices = !quiet;
+      return RunFetch(options, parsed, std::chrono::milliseconds(timeoutMs));
+    }
+    std::vector<TLoadLibrary> parsed;
+    for (const auto& l : loads) parsed.push_back(ParseLoad(l));
+    options.ReportReload = true;
+    options.PrintNotices = false;
+    return RunLoad(options, parsed, std::chrono::milliseconds(durationMs), seed);
+  } catch (const std::exception& e) {
+    std::cerr << "brevlin-client-sim: " << e.what() << "\n";
+    return 2;
+  }
+}
