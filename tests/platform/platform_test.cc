@@ -9,7 +9,10 @@
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/file_share.h"
+#include "platform/local_time.h"
 #include "platform/paths.h"
+#include "support/temp_dir.h"
 
 namespace brevlin::platform {
 namespace {
@@ -86,6 +89,43 @@ TEST(Paths, InstanceNumberIsTheProcessUntilAWindowIsRegistered) {
 #endif
   SetInstanceWindow(0);
   EXPECT_EQ(InstanceNumber(), process);
+}
+
+TEST(LocalTime, FieldsAreCalendarValues) {
+  LocalDateTime t = LocalNow();
+  EXPECT_GE(t.Year, 2024);
+  EXPECT_LT(t.Year, 2200);
+  EXPECT_TRUE(t.Month >= 1 && t.Month <= 12) << t.Month;
+  EXPECT_TRUE(t.Day >= 1 && t.Day <= 31) << t.Day;
+  EXPECT_TRUE(t.Hour >= 0 && t.Hour <= 23) << t.Hour;
+  EXPECT_TRUE(t.Minute >= 0 && t.Minute <= 59) << t.Minute;
+  EXPECT_TRUE(t.Second >= 0 && t.Second <= 59) << t.Second;
+}
+
+TEST(SingleWriterFile, OneWriterAtATimeReadersWelcomeHeaderOnce) {
+  brevlin::testing::TempDir dir;
+  fs::path file = dir / "a.log";
+  const std::string bom = "\xFF\xFE";
+  {
+    SingleWriterFile first;
+    ASSERT_TRUE(first.Open(file, bom));
+    ASSERT_TRUE(first.Write("ab", 2));
+    SingleWriterFile second;
+    EXPECT_FALSE(second.Open(file, bom)) << "a held file refuses a second writer";
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_FALSE(second.Write("x", 1));
+    EXPECT_EQ(brevlin::testing::ReadFile(file), bom + "ab") << "readable while held";
+
+    SingleWriterFile moved = std::move(first);
+    EXPECT_FALSE(first.IsOpen());  // NOLINT(bugprone-use-after-move): moved-from state is part of the contract
+    EXPECT_TRUE(moved.Write("cd", 2));
+  }
+  SingleWriterFile again;
+  ASSERT_TRUE(again.Open(file, bom)) << "closing lets the next writer in";
+  ASSERT_TRUE(again.Write("ef", 2));
+  again.Close();
+  EXPECT_EQ(brevlin::testing::ReadFile(file), bom + "abcdef") << "appended, header only when empty";
+  EXPECT_FALSE(again.Open(dir / "missing-folder" / "b.log")) << "the folder must exist";
 }
 
 }  // namespace
