@@ -11,17 +11,6 @@ HANDLE AsHandle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 }  // namespace
 
-SingleWriterFile::SingleWriterFile(SingleWriterFile&& other) noexcept
-    : FHandle(std::exchange(other.FHandle, kClosed)) {}
-
-SingleWriterFile& SingleWriterFile::operator=(SingleWriterFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    FHandle = std::exchange(other.FHandle, kClosed);
-  }
-  return *this;
-}
-
 bool SingleWriterFile::Open(const std::filesystem::path& file, std::string_view header) {
   Close();
   // Append-only access; sharing "read" only, so every other writer, inside this process
