@@ -79,12 +79,14 @@ TLoggerThread::~TLoggerThread() {
 void TLoggerThread::Execute() {
   for (;;) {
     FEvent.WaitFor(FOptions.Period);
-    // Read before the flush: whatever was queued before Terminate is in this batch.
-    const bool stopping = FTerminated.load();
+    if (FTerminated.load()) break;
     FlushAll();
     if (FOptions.AfterFlush) FOptions.AfterFlush();
-    if (stopping) return;
   }
+  // Also when the request to stop came in the middle of a flush: whatever was queued
+  // before it goes into this last batch.
+  FlushAll();
+  if (FOptions.AfterFlush) FOptions.AfterFlush();
 }
 
 void TLoggerThread::FlushAll() {
@@ -94,11 +96,13 @@ void TLoggerThread::FlushAll() {
 }
 
 void TLoggerThread::FreeLoggers() {
-  std::lock_guard lock(gRegistry);
-  auto& loggers = FLogs.LockList();
-  for (void* logger : loggers) static_cast<TLogger*>(logger)->FOwnerThread = nullptr;
-  loggers.clear();
-  FLogs.UnlockList();
+  {
+    std::lock_guard lock(gRegistry);
+    auto& loggers = FLogs.LockList();
+    for (void* logger : loggers) static_cast<TLogger*>(logger)->FOwnerThread = nullptr;
+    loggers.clear();
+    FLogs.UnlockList();
+  }
   // Loggers created by others belong to their creators; the thread frees its own.
   FDefault.reset();
 }
