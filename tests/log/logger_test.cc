@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -73,8 +74,8 @@ std::u16string ReadUtf16(const fs::path& file) {
   const std::string bytes = ReadFile(file);
   std::u16string text;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                         static_cast<unsigned char>(bytes[i + 1]) << 8));
+    text.push_back(
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8));
   }
   return text;
 }
@@ -98,6 +99,12 @@ class LoggerTest : public ::testing::Test {
     options.Period = period;
     options.AfterFlush = [this] { flushes_.Done(); };
     StartLogging(std::move(options));
+  }
+
+  // A logger of the test's own, on the test's clock.
+  std::unique_ptr<TLogger> Logger(const char* prefix, std::uint64_t instance = kInstance) {
+    return std::make_unique<TLogger>(
+        Folder(), prefix, [this] { return clock_(); }, instance);
   }
 
   TempDir dir_;
@@ -142,9 +149,9 @@ TEST_F(LoggerTest, AppendsToTheDaysFileWithoutASecondByteOrderMark) {
 TEST_F(LoggerTest, EachInstanceWritesItsOwnFile) {
   clock_.Set({2024, 3, 13, 10, 0, 0});
   Start();
-  TLogger other(Folder(), "", [this] { return clock_(); }, 8);
+  auto other = Logger("", 8);
   TLogger::AddLog("from 7");
-  other.Log("from 8");
+  other->Log("from 8");
   StopLogging();
   EXPECT_EQ(ReadUtf16(FileOf("2024-03-13")), kBom + u"[10:00:00] from 7\r\n");
   EXPECT_EQ(ReadUtf16(FileOf("2024-03-13", 8)), kBom + u"[10:00:00] from 8\r\n");
@@ -176,16 +183,16 @@ TEST_F(LoggerTest, StartRemovesLogsMoreThanSevenDaysOld) {
     bool kept;
   };
   const Case cases[] = {
-      {"2024-03-06(7).log", true},    // 7 days back
-      {"2024-03-05(7).log", false},   // 8 days back
-      {"2024-03-05(123).log", false}, // another instance's file
+      {"2024-03-06(7).log", true},     // 7 days back
+      {"2024-03-05(7).log", false},    // 8 days back
+      {"2024-03-05(123).log", false},  // another instance's file
       {"2023-11-30(7).log", false},
       {"2024-03-13(9).log", true},
-      {"2024-03-21(7).log", true},    // 7.5 days ahead
-      {"2024-03-22(7).log", false},   // 8.5 days ahead: a clock that was set wrong
-      {"2024-03-05.txt", true},       // not a log file
-      {"notes.log", true},            // no date at the start
-      {"2024-02-30(7).log", true},    // not a real date
+      {"2024-03-21(7).log", true},   // 7.5 days ahead
+      {"2024-03-22(7).log", false},  // 8.5 days ahead: a clock that was set wrong
+      {"2024-03-05.txt", true},      // not a log file
+      {"notes.log", true},           // no date at the start
+      {"2024-02-30(7).log", true},   // not a real date
   };
   for (const auto& c : cases) dir_.Write(std::string("Log/") + c.name, "x");
   fs::create_directories(Folder() / "2024-01-01(7).log");
@@ -301,10 +308,10 @@ TEST_F(LoggerTest, OtherLoggersFollowTheirOwnersLifetime) {
   clock_.Set({2024, 3, 13, 10, 0, 0});
   Start();
   {
-    TLogger gone(Folder(), "gone-", [this] { return clock_(); }, kInstance);
-    gone.Log("never written");
+    auto gone = Logger("gone-");
+    gone->Log("never written");
   }
-  auto kept = std::make_unique<TLogger>(Folder(), "kept-", [this] { return clock_(); }, kInstance);
+  auto kept = Logger("kept-");
   kept->Log("written at stop");
   StopLogging();
   kept->Log("queued after stop");
