@@ -139,8 +139,11 @@ void TLoggerThread::Unregister(TLogger* logger) {
 }
 
 void TLogger::AddLog(std::string_view AMsg, TLogLevel ALevel) noexcept {
+  // Only a call that saw a running thread counts itself, so once StopLogging has
+  // cleared LoggerThread the count drains even while other threads keep calling.
+  if (LoggerThread.load() == nullptr) return;
   gAddLogCalls.fetch_add(1);
-  if (TLoggerThread* thread = LoggerThread.load()) {
+  if (TLoggerThread* thread = LoggerThread.load()) {  // may have stopped in between
     try {
       thread->FDefault->Log(AMsg, ALevel);
     } catch (...) {

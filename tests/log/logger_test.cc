@@ -287,6 +287,7 @@ TEST_F(LoggerTest, AddLogRacingWithStartAndStopNeverFails) {
       while (!done.load()) {
         TLogger::AddLog("racing", llWarning);
         ++calls;
+        std::this_thread::yield();  // leave the starting and stopping thread its share of the cores
       }
     });
   }
