@@ -257,7 +257,7 @@ std::int64_t TDownLoaderManager::TicksUntilDue(std::uint32_t Now) {
     const std::int64_t nextPass = std::int64_t{timing.RecentPassMs} + 1 - TicksSince(m_LastProcessRecentTime, Now);
     considerTicks(std::max(expires, nextPass));
   }
-  for (const auto& delayed : FDelayed) considerAt(delayed.Due);
+  for (const auto& delayed : FDelayed) considerAt(delayed->Due);
   return best;
 }
 
@@ -438,27 +438,27 @@ void TDownLoaderManager::ProcessRecentList() {
 
 void TDownLoaderManager::ProcessDelayedList() {
   const std::uint32_t now = FClock->Now();
-  const TMiniTiming& timing = FClock->Timing();
   FFailedList.Flush();
   for (std::int32_t i = 0; i < FFailedList.Count(); ++i) {
-    std::unique_ptr<TMiniResRequest> request(FFailedList.Item(i));
-    if (request->FailCount >= timing.MaxFailCount) {
-      Trace(FormatText(mini_texts::kDownloadDropped, request->FileName.c_str(), request->FailCount));
-      ForgetDownload(*request);
+    std::unique_ptr<TDelayedRequest> failed(FFailedList.Item(i));
+    const TMiniResRequest& request = *failed->Request;
+    if (request.FailCount >= FClock->Timing().MaxFailCount) {
+      Trace(FormatText(mini_texts::kDownloadDropped, request.FileName.c_str(), request.FailCount));
+      ForgetDownload(request);
       continue;
     }
-    const std::uint32_t due = now + RetryDelay(timing, request->FailCount);
-    FDelayed.push_back({std::move(request), due});
+    FDelayed.push_back(std::move(failed));
   }
   FFailedList.Trunc(0);
   // Retries that fall due join the end of the download queue, earliest first.
-  std::stable_sort(FDelayed.begin(), FDelayed.end(), [now](const TDelayedRequest& a, const TDelayedRequest& b) {
-    return static_cast<std::int32_t>(a.Due - now) < static_cast<std::int32_t>(b.Due - now);
-  });
+  const auto ticksLeft = [now](const std::unique_ptr<TDelayedRequest>& d) {
+    return static_cast<std::int32_t>(d->Due - now);
+  };
+  std::stable_sort(FDelayed.begin(), FDelayed.end(),
+                   [&](const auto& a, const auto& b) { return ticksLeft(a) < ticksLeft(b); });
   auto firstWaiting = FDelayed.begin();
-  while (firstWaiting != FDelayed.end() && static_cast<std::int32_t>(firstWaiting->Due - now) <= 0) {
-    m_WaitingForDownLoad.Add(firstWaiting->Request.release());
-    ++firstWaiting;
+  for (; firstWaiting != FDelayed.end() && ticksLeft(*firstWaiting) <= 0; ++firstWaiting) {
+    m_WaitingForDownLoad.Add((*firstWaiting)->Request.release());
   }
   FDelayed.erase(FDelayed.begin(), firstWaiting);
 }
@@ -498,9 +498,15 @@ void TDownLoaderManager::MergeLoop() {
 // ---- worker threads -------------------------------------------------------------
 
 void TDownLoaderManager::DownloadFailed(std::unique_ptr<TMiniResRequest> Request) {
-  ++Request->FailCount;
-  Trace(FormatText(mini_texts::kDownloadFailed, Request->FileName.c_str(), Request->FailCount));
-  FFailedList.Append(std::move(Request));
+  // Tried again after a delay that grows with each failure, so a broken site is not
+  // hammered; the manager drops the request after too many failures.
+  auto failed = std::make_unique<TDelayedRequest>();
+  const std::uint16_t count = ++Request->FailCount;
+  const std::string name = Request->FileName;
+  failed->Due = FClock->Now() + RetryDelay(FClock->Timing(), count);
+  failed->Request = std::move(Request);
+  FFailedList.Append(std::move(failed));
+  Trace(FormatText(mini_texts::kDownloadFailed, name.c_str(), count));
 }
 
 void TDownLoaderManager::DownloadDone(std::unique_ptr<TMiniResRequest> Request, std::vector<std::uint8_t> Data) {

@@ -12,10 +12,10 @@ std::shared_ptr<TSimClient> TSimClient::Create(asio::io_context& Io, int Id) {
 }
 
 void TSimClient::Connect(const std::string& Address, std::uint16_t Port) {
-  std::error_code ec;
-  const tcp::endpoint endpoint(asio::ip::make_address(Address, ec), Port);
-  if (ec) {
-    if (OnConnected) OnConnected(ec);
+  std::error_code bad;
+  const tcp::endpoint endpoint(asio::ip::make_address(Address, bad), Port);
+  if (bad) {
+    if (OnConnected) OnConnected(bad);
     return;
   }
   FSocket.async_connect(endpoint, [self = shared_from_this()](std::error_code ec) {

@@ -63,7 +63,9 @@ void RunMiniServe(const MiniServeOptions& o) {
   if (!site.ends_with('/')) site += '/';
   const std::filesystem::path home = PathFromUtf8(o.home);
   std::filesystem::create_directories(home);
-  const auto resFolder = SafeRelativePath(o.res_folder);
+  std::string_view folder = o.res_folder;
+  while (folder.ends_with('/') || folder.ends_with('\\')) folder.remove_suffix(1);
+  const auto resFolder = SafeRelativePath(folder);
   if (!resFolder) throw UsageError("--res-folder must be a relative folder inside the game folder");
 
   asio::io_context io;

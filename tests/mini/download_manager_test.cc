@@ -1,0 +1,386 @@
+// The micro-client service end to end inside one process: simulated game clients on
+// real loopback sockets, a real HTTP site, the manager, its workers and the merge thread.
+// The service's clock stands still until a test moves it, so the 10-, 20- and 30-second
+// rules take no time.
+#include "mini/download_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+
+#include <asio/io_context.hpp>
+
+#include "client_probe.h"
+#include "imagelib/library_file.h"
+#include "imagelib/zlib_codec.h"
+#include "manual_clock.h"
+#include "mini_fixture.h"
+#include "support/http_test_server.h"
+#include "support/temp_dir.h"
+
+namespace brevlin {
+namespace {
+
+using namespace brevlin::testing;
+using namespace std::chrono_literals;
+
+// Big.wzl: 30 images in parts 0-9, 10-19, 20-29. Obj.data: 20 images in 0-9, 10-19.
+const std::vector<std::pair<std::string, std::pair<int, int>>> kParts = {
+    {"/Data/Big/Big.wzl0", {0, 9}},   {"/Data/Big/Big.wzl1", {10, 19}},  {"/Data/Big/Big.wzl2", {20, 29}},
+    {"/Data/Obj/Obj.data0", {0, 9}}, {"/Data/Obj/Obj.data1", {10, 19}},
+};
+
+std::string AsText(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A file as the site holds it: 36 bytes that are skipped, then the zlib stream.
+std::string SiteFile(std::string_view content) {
+  std::string out(36, 'p');
+  const auto packed = ZlibDeflate(std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+  return out + AsText(packed);
+}
+
+class MiniServiceTest : public ::testing::Test {
+ protected:
+  MiniServiceTest() {
+    for (const auto& [target, range] : kParts) RoutePart(target, range.first, range.second);
+    site_.Route("/Wav/Hit.ogg.z", {.body = SiteFile("ogg sound")});
+    site_.Route("/Map/0.map.z", {.body = SiteFile("map data")});
+  }
+
+  ~MiniServiceTest() override {
+    manager_.reset();
+    if (HasFailure()) {
+      for (const auto& t : traces_) std::cerr << "  trace: " << t << "\n";
+    }
+  }
+
+  void RoutePart(const std::string& target, int first, int last, HttpReply reply = {}) {
+    reply.body = AsText(PartFile(PartBlocks(first, last)));
+    site_.Route(target, std::move(reply));
+  }
+
+  void Start(int normal = 3, int urgent = 1) {
+    TMiniServiceOptions options;
+    options.HomeFolder = home_.path();
+    options.Clock = &clock_;
+    options.Fetchers = MakeHttpResourceFetcher;
+    options.Trace = [this](std::string_view text, int) {
+      std::lock_guard lock(traceLock_);
+      traces_.emplace_back(text);
+    };
+    options.Address = "127.0.0.128";
+    options.Port = 0;
+    manager_ = std::make_unique<TDownLoaderManager>(io_, options);
+    manager_->SetResURL(site_.Url("/"));
+    manager_->SetPassWord("pw");
+    TMemoryStream package(Package({WzlLibrary("Data/Big.wzl", 30, {9, 19, 29}), DataLibrary("Data/Obj.data", 20, {9, 19}),
+                                   WzlLibrary("../Evil.wzl", 10, {9})},
+                                  {{"Wav/Hit.ogg", "md5"}, {"Map/0.map", "md5"}}, "pw"));
+    manager_->LoadResVerPackFromStream(package);
+    ASSERT_TRUE(manager_->IsResVerFileRead());
+    manager_->StartWork(normal, urgent);
+    ASSERT_TRUE(manager_->StartSocekt());
+  }
+
+  std::unique_ptr<TClientProbe> Connect() {
+    const int before = manager_->ClientCount();
+    auto probe = ConnectProbe(io_, manager_->Port());
+    EXPECT_TRUE(RunUntil(io_, [&] { return manager_->ClientCount() > before; }));
+    return probe;
+  }
+
+  std::size_t TraceCount(const std::string& text) {
+    std::lock_guard lock(traceLock_);
+    return static_cast<std::size_t>(std::count(traces_.begin(), traces_.end(), text));
+  }
+  bool Traced(const std::string& text) { return TraceCount(text) > 0; }
+  // Turns the loop (so notices reach the clients) until the trace appears.
+  bool WaitTrace(const std::string& text, std::size_t times = 1) {
+    return RunUntil(io_, [&] { return TraceCount(text) >= times; });
+  }
+  bool WaitNotice(const TClientProbe& c, std::int32_t ident, const std::string& name, std::size_t times = 1) {
+    return RunUntil(io_, [&] { return c.Count(ident, name) >= times; });
+  }
+  bool WaitRequests(const std::string& target, std::size_t n) {
+    return RunUntil(io_, [&] { return site_.RequestCount(target) >= n; });
+  }
+
+  std::int32_t Entry(const std::string& library, std::int32_t index) {
+    TLibraryFile file(home_ / library, KeySet::Builtin().image_record);
+    return file.Entry(index);
+  }
+
+  HttpTestServer site_;
+  TempDir home_;
+  TManualMiniClock clock_;
+  asio::io_context io_;
+  std::mutex traceLock_;
+  std::vector<std::string> traces_;
+  std::unique_ptr<TDownLoaderManager> manager_;
+};
+
+TEST_F(MiniServiceTest, TwoClientsAskingForOnePartCauseOneDownload) {
+  RoutePart("/Data/Big/Big.wzl0", 0, 9, {.delay = 200ms});  // still downloading when the second asks
+  Start();
+  auto a = Connect();
+  auto b = Connect();
+  a->Ask("Data/Big.wzl", 5);
+  ASSERT_TRUE(WaitRequests("/Data/Big/Big.wzl0", 1));
+  b->Ask("Data/Big.wzl", 3);
+  ASSERT_TRUE(WaitTrace("文件下载中请求放弃 : Data/Big.wzl , Part 0 "));
+  ASSERT_TRUE(WaitNotice(*a, 10006, "Data/Big.wzl"));
+  ASSERT_TRUE(WaitNotice(*b, 10006, "Data/Big.wzl"));
+  EXPECT_EQ(site_.RequestCount("/Data/Big/Big.wzl0"), 1u);
+  EXPECT_EQ(manager_->DownLoadDoneList(), std::vector<std::string>{"Data/Big.wzl0"});
+  EXPECT_GT(Entry("Data/Big.wzl", 8), 0);
+  EXPECT_EQ(Entry("Data/Big.wzl", 10), -1);
+
+  // A part merged already is announced again at once, without a download.
+  b->Ask("Data/Big.wzl", 0);
+  ASSERT_TRUE(WaitNotice(*b, 10006, "Data/Big.wzl", 2));
+  EXPECT_TRUE(Traced("文件已整合,通知刷新并放弃请求 : Data/Big.wzl , Part 0 "));
+  EXPECT_EQ(site_.RequestCount("/Data/Big/Big.wzl0"), 1u);
+}
+
+TEST_F(MiniServiceTest, APartRequestedMoreThanTwentySecondsAgoIsFetchedAgain) {
+  RoutePart("/Data/Big/Big.wzl1", 10, 19, {.silent = true, .silent_for = 60s});  // never answers
+  Start();
+  auto c = Connect();
+  c->Ask("Data/Big.wzl", 12);
+  ASSERT_TRUE(WaitRequests("/Data/Big/Big.wzl1", 1));
+  clock_.Advance(20000);
+  c->Ask("Data/Big.wzl", 13);
+  ASSERT_TRUE(WaitTrace("文件下载中请求放弃 : Data/Big.wzl , Part 1 "));
+  clock_.Advance(1);
+  c->Ask("Data/Big.wzl", 14);
+  ASSERT_TRUE(WaitRequests("/Data/Big/Big.wzl1", 2));
+  // Both transfers are still in flight when the service shuts down (the fixture).
+}
+
+TEST_F(MiniServiceTest, SoundsAndFilesAreSavedAndNotAskedForAgainWithinThirtySeconds) {
+  Start();
+  auto c = Connect();
+  c->AskFile(rqSound, "Wav/Hit.mp3");  // the site has the .ogg
+  ASSERT_TRUE(WaitNotice(*c, 10005, "Wav/Hit.ogg"));
+  EXPECT_EQ(ReadFile(home_ / "Wav/Hit.ogg"), "ogg sound");  // its folder did not exist
+  c->AskFile(rqSound, "wav/hit.WAV");
+  ASSERT_TRUE(WaitTrace("文件正在下载中放弃本次下载 :wav/hit.ogg"));
+  c->AskFile(rqFile, "Map/0.map");
+  ASSERT_TRUE(WaitNotice(*c, 10005, "Map/0.map"));
+  EXPECT_EQ(ReadFile(home_ / "Map/0.map"), "map data");
+  c->AskFile(rqFile, "Map/Unknown.map");  // not in the package: dropped silently
+  EXPECT_EQ(site_.RequestCount("/Wav/Hit.ogg.z"), 1u);
+
+  // Thirty seconds later the sweep has forgotten the name. (The sweep ends the pass that
+  // handles the unknown library, so the next request sees it done.)
+  clock_.Advance(30001);
+  c->Ask("Data/None.wzl", 0);
+  ASSERT_TRUE(WaitTrace("没有找到对应的微端版本信息放弃下载 :Data/None.wzl"));
+  c->AskFile(rqSound, "Wav/Hit.wav");
+  ASSERT_TRUE(WaitNotice(*c, 10005, "Wav/Hit.ogg", 2));
+  EXPECT_EQ(site_.RequestCount("/Wav/Hit.ogg.z"), 2u);
+  EXPECT_TRUE(Traced("文件已存在:Wav/Hit.ogg ,可能发生了重复下载!"));
+  EXPECT_EQ(site_.RequestCount("/Map/Unknown.map.z"), 0u);
+}
+
+TEST_F(MiniServiceTest, UrgentRequestsTakeTheUrgentWorkersAndThenAnyIdleOne) {
+  RoutePart("/Data/Big/Big.wzl0", 0, 9, {.delay = 400ms});
+  RoutePart("/Data/Big/Big.wzl2", 20, 29, {.delay = 400ms});
+  Start(/*normal=*/1, /*urgent=*/1);
+  auto c = Connect();
+  c->Ask("Data/Big.wzl", 0);  // keeps the only normal worker busy
+  ASSERT_TRUE(WaitRequests("/Data/Big/Big.wzl0", 1));
+  c->Ask("Data/Big.wzl", 15);         // normal: waits for the normal worker
+  c->Ask("Data/Obj.data", 3, true);  // urgent: the urgent worker takes it
+  ASSERT_TRUE(WaitNotice(*c, 10006, "Data/Obj.data"));
+  EXPECT_EQ(site_.RequestCount("/Data/Big/Big.wzl1"), 0u);
+  ASSERT_TRUE(WaitNotice(*c, 10006, "Data/Big.wzl"));
+  c->Client->ReportReload("Data/Big.wzl");  // lets the second part of the library in
+  ASSERT_TRUE(WaitNotice(*c, 10006, "Data/Big.wzl", 2));
+  EXPECT_EQ(site_.RequestCount("/Data/Big/Big.wzl1"), 1u);
+
+  // With the urgent worker busy, an urgent request takes an idle normal worker.
+  c->Client->ReportReload("Data/Big.wzl");
+  c->Client->ReportReload("Data/Obj.data");
+  c->Ask("Data/Big.wzl", 25, true);  // slow, on the urgent worker
+  ASSERT_TRUE(WaitRequests("/Data/Big/Big.wzl2", 1));
+  c->Ask("Data/Obj.data", 15, true);
+  ASSERT_TRUE(WaitNotice(*c, 10006, "Data/Obj.data", 2));
+  EXPECT_EQ(c->Count(10006, "Data/Big.wzl"), 2u);  // the slow one is not done yet
+}
+
+TEST_F(MiniServiceTest, AFailedDownloadComesBackLaterWithItsFailCountRaised) {
+  site_.Route("/Data/Big/Big.wzl2", {.status = 404});
+  Start();
+  auto c = Connect();
+  c->Ask("Data/Big.wzl", 25);
+  ASSERT_TRUE(WaitTrace("【下载失败】: Data/Big.wzl2 , 重试次数: 1"));
+  clock_.Advance(500);
+  ASSERT_TRUE(WaitTrace("【下载失败】: Data/Big.wzl2 , 重试次数: 2"));
+  EXPECT_EQ(site_.RequestCount("/Data/Big/Big.wzl2"), 2u);
+  // The site is fixed; the next retry, a second later, succeeds.
+  RoutePart("/Data/Big/Big.wzl2", 20, 29);
+  clock_.Advance(1000);
+  ASSERT_TRUE(WaitNotice(*c, 10006, "Data/Big.wzl"));
+  EXPECT_EQ(site_.RequestCount("/Data/Big/Big.wzl2"), 3u);
+  EXPECT_GT(Entry("Data/Big.wzl", 20), 0);
+}
+
+TEST_F(MiniServiceTest, AfterTooManyFailuresTheDownloadIsDroppedAndMayBeAskedForAgain) {
+  TMiniTiming timing;
+  timing.MaxFailCount = 2;
+  clock_.SetTiming(timing);
+  // A cut body (the length promised, fewer bytes sent) fails the transfer like a 404.
+  RoutePart("/Data/Obj/Obj.data1", 10, 19, {.truncate_after = 20});
+  Start();
+  auto c = Connect();
+  c->Ask("Data/Obj.data", 12);
+  ASSERT_TRUE(WaitTrace("【下载失败】: Data/Obj.data1 , 重试次数: 1"));
+  clock_.Advance(500);
+  ASSERT_TRUE(WaitTrace("【下载失败】: Data/Obj.data1 , 重试次数: 2"));
+  clock_.Advance(1);
+  ASSERT_TRUE(WaitTrace("【下载放弃】: Data/Obj.data1 , 失败次数: 2"));
+  // The part is free again: a new request starts a new download.
+  RoutePart("/Data/Obj/Obj.data1", 10, 19);
+  c->Ask("Data/Obj.data", 12);
+  ASSERT_TRUE(WaitNotice(*c, 10006, "Data/Obj.data"));
+  EXPECT_EQ(site_.RequestCount("/Data/Obj/Obj.data1"), 3u);
+}
+
+TEST_F(MiniServiceTest, APartThatEndsInsideAnImageLeavesTheLibraryAlone) {
+  auto cut = PartFile(PartBlocks(0, 9));
+  cut.resize(cut.size() - 5);
+  site_.Route("/Data/Big/Big.wzl0", {.body = AsText(cut)});
+  Start();
+  auto c = Connect();
+  c->Ask("Data/Big.wzl", 1);
+  ASSERT_TRUE(RunUntil(io_, [&] {
+    std::lock_guard lock(traceLock_);
+    return std::any_of(traces_.begin(), traces_.end(),
+                       [](const std::string& t) { return t.starts_with("ProcessWaitMergeList Error ."); });
+  }));
+  EXPECT_EQ(c->Count(10006, "Data/Big.wzl"), 0u);
+  EXPECT_FALSE(std::filesystem::exists(home_ / "Data/Big.wzl"));
+}
+
+class LockTest : public MiniServiceTest {
+ protected:
+  // Asks for two parts of one library: the first merged locks it, the second is parked.
+  void MergeOneParkOne(TClientProbe& c) {
+    c.Ask("Data/Big.wzl", 0);
+    c.Ask("Data/Big.wzl", 15);
+    ASSERT_TRUE(WaitNotice(c, 10006, "Data/Big.wzl"));
+    ASSERT_TRUE(RunUntil(io_, [&] { return Parked() != nullptr; }));
+  }
+  const char* Parked() {
+    for (const char* name : {"Data/Big.wzl0", "Data/Big.wzl1"}) {
+      if (std::filesystem::exists(home_ / name)) return name;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(LockTest, ALibraryStaysLockedUntilEveryClientHasReloadedIt) {
+  Start();
+  auto a = Connect();
+  auto b = Connect();
+  MergeOneParkOne(*a);
+  const std::string parked = Parked();
+  a->Client->ReportReload("Data/Big.wzl");
+  ASSERT_TRUE(WaitTrace("客户端: 1 更新文件成功 : Data/Big.wzl ,ServerFlag : 3"));
+  EXPECT_TRUE(std::filesystem::exists(home_ / parked));
+  EXPECT_FALSE(Traced("文件:Data/Big.wzl 所有客户端刷新完毕 进行解锁。"));
+  b->Client->ReportReload("data\\BIG.wzl");  // letter case and separators do not matter
+  ASSERT_TRUE(WaitTrace("文件:Data/Big.wzl 所有客户端刷新完毕 进行解锁。"));
+  ASSERT_TRUE(WaitNotice(*b, 10006, "Data/Big.wzl", 2));
+  EXPECT_TRUE(WaitTrace("删除临时文件:" + PathToUtf8(home_ / parked)));
+  EXPECT_TRUE(RunUntil(io_, [&] { return Parked() == nullptr; }));
+  EXPECT_GT(Entry("Data/Big.wzl", 0), 0);
+  EXPECT_GT(Entry("Data/Big.wzl", 18), 0);
+}
+
+TEST_F(LockTest, WithoutReportsTheLockEndsAfterTenSeconds) {
+  Start();
+  auto c = Connect();
+  MergeOneParkOne(*c);
+  const std::string parked = Parked();
+  const int merged = parked == "Data/Big.wzl0" ? 15 : 5;
+  clock_.Advance(10000);
+  // Asking for the merged part makes the manager run a pass: at exactly 10 s the
+  // library is still locked.
+  c->Ask("Data/Big.wzl", merged);
+  ASSERT_TRUE(WaitNotice(*c, 10006, "Data/Big.wzl", 2));
+  EXPECT_TRUE(std::filesystem::exists(home_ / parked));
+  EXPECT_FALSE(Traced("文件:Data/Big.wzl 客户端刷新超时强制进行解锁。"));
+  clock_.Advance(1);
+  ASSERT_TRUE(WaitTrace("文件:Data/Big.wzl 客户端刷新超时强制进行解锁。"));
+  ASSERT_TRUE(WaitNotice(*c, 10006, "Data/Big.wzl", 3));
+  EXPECT_TRUE(RunUntil(io_, [&] { return Parked() == nullptr; }));
+}
+
+TEST_F(LockTest, AClientThatVanishesNoLongerHoldsTheLock) {
+  Start();
+  auto a = Connect();
+  auto b = Connect();
+  MergeOneParkOne(*a);
+  a->Client->ReportReload("Data/Big.wzl");
+  ASSERT_TRUE(WaitTrace("客户端: 1 更新文件成功 : Data/Big.wzl ,ServerFlag : 3"));
+  b.reset();
+  ASSERT_TRUE(WaitTrace("文件:Data/Big.wzl 所有客户端刷新完毕 进行解锁。"));
+  ASSERT_TRUE(WaitNotice(*a, 10006, "Data/Big.wzl", 2));
+}
+
+TEST_F(LockTest, ThirtyFourClientsAllHearTheNoticeAndReleaseTheLock) {
+  Start();
+  std::vector<std::unique_ptr<TClientProbe>> clients;
+  for (int i = 0; i < 34; ++i) clients.push_back(Connect());
+  EXPECT_EQ(manager_->ClientFlag(), 0xFFFFFFFFu);
+  clients[33]->Ask("Data/Obj.data", 0);
+  for (const auto& c : clients) ASSERT_TRUE(WaitNotice(*c, 10006, "Data/Obj.data"));
+  // Clients beyond the 32nd have the number 0: the lock waits for the numbered ones.
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    if (i != 5) clients[i]->Client->ReportReload("Data/Obj.data");
+  }
+  ASSERT_TRUE(WaitTrace("客户端: 0 更新文件成功 : Data/Obj.data ,ServerFlag : -1", 2));
+  EXPECT_FALSE(Traced("文件:Data/Obj.data 所有客户端刷新完毕 进行解锁。"));
+  clients[5]->Client->ReportReload("Data/Obj.data");
+  ASSERT_TRUE(WaitTrace("文件:Data/Obj.data 所有客户端刷新完毕 进行解锁。"));
+}
+
+TEST_F(MiniServiceTest, RequestsThatCannotBeServedAreDropped) {
+  Start();
+  auto c = Connect();
+  c->Ask("../Evil.wzl", 1);  // in the package, but outside the game folder
+  c->Ask("C:/Data/Big.wzl", 1);
+  c->AskFile(rqFile, "/etc/passwd");
+  c->Ask("Data/Big.data", 1);     // a WZL library asked for as DATA
+  c->Ask("Data/Big.wzl", 5000);   // beyond its images
+  c->Ask("Data/None.wzl", 1);     // not in the package
+  ASSERT_TRUE(WaitTrace("没有找到对应的微端版本信息放弃下载 :Data/None.wzl"));
+  EXPECT_TRUE(Traced("请求的文件名不是安全的相对路径,放弃下载 :../Evil.wzl"));
+  EXPECT_TRUE(Traced("请求的文件名不是安全的相对路径,放弃下载 :C:/Data/Big.wzl"));
+  EXPECT_TRUE(Traced("请求的文件名不是安全的相对路径,放弃下载 :/etc/passwd"));
+  EXPECT_TRUE(Traced("请求文件格式不匹配放弃下载 :Data/Big.data"));
+  EXPECT_TRUE(Traced("无法获取图片文件分割部分 : Data/Big.wzl , 序号: 5000"));
+  EXPECT_TRUE(site_.Requests().empty());
+}
+
+TEST_F(MiniServiceTest, ShutdownWithEveryWorkerBusyEndsPromptly) {
+  for (const auto& [target, range] : kParts) {
+    RoutePart(target, range.first, range.second, {.silent = true, .silent_for = 60s});
+  }
+  site_.Route("/Wav/Hit.ogg.z", {.silent = true, .silent_for = 60s});
+  Start(2, 1);
+  auto c = Connect();
+  for (int i = 0; i < 30; i += 10) c->Ask("Data/Big.wzl", i);
+  c->Ask("Data/Obj.data", 0, true);
+  c->AskFile(rqSound, "Wav/Hit.wav");
+  ASSERT_TRUE(RunUntil(io_, [&] { return site_.Requests().size() >= 3; }));
+  manager_.reset();  // aborts the transfers, frees what is still queued
+  EXPECT_TRUE(RunUntil(io_, [&] { return c->Closed; }));
+}
+
+}  // namespace
+}  // namespace brevlin
