@@ -115,7 +115,8 @@ void RunMiniServe(const MiniServeOptions& o) {
     if (ec) return;
     // As the launcher does when it closes: every client hears that it goes.
     manager.BoardCastIdent(kNoticeLauncherClosing);
-    StopWhenSent(io, manager, std::make_shared<asio::steady_timer>(io), 100);
+    // The notice reaches the loop after this handler: look at the queues behind it.
+    asio::post(io, [&] { StopWhenSent(io, manager, std::make_shared<asio::steady_timer>(io), 100); });
   });
   io.run();
   if (!failure.empty()) throw UsageError(failure);
