@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   TSimOptions options;
   std::string launchRecord, keysFile;
   std::vector<std::string> requests, wants, loads;
-  int quietMs = 3000, stopAfter = 0, timeoutMs = 120000, durationMs = 10000, retryMs = 2000;
+  int quietMs = 3000, stopAfter = 0, timeoutMs = 120000, durationMs = 10000, retryMs = 2000, inFlight = 0;
   std::uint32_t seed = 1;
   bool quiet = false;
   std::string gameDir;
@@ -106,6 +106,8 @@ int main(int argc, char** argv) {
   app.add_option("--want", wants, "Fetch LIB:SPEC (SPEC: INDEX or FIRST-LAST, comma-separated; repeatable)");
   app.add_option("--game-dir", gameDir, "The launcher's game folder: images count once its libraries hold them");
   app.add_option("--timeout-ms", timeoutMs, "Fetch: give up after this long")->capture_default_str();
+  app.add_option("--in-flight", inFlight, "Fetch: wants each client has asked for at a time (0: all at once)")
+      ->capture_default_str();
   app.add_option("--load", loads, "Load: random images of LIB:IMAGECOUNT (repeatable)");
   app.add_option("--clients", options.Clients, "Number of clients")->capture_default_str()->check(CLI::Range(1, 4096));
   app.add_option("--duration-ms", durationMs, "Load: how long to run")->capture_default_str();
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
       for (const auto& w : wants) ParseWant(w, parsed);
       options.ReportReload = true;  // a client that has reloaded a library says so
       options.PrintNotices = !quiet;
-      return RunFetch(options, parsed, std::chrono::milliseconds(timeoutMs));
+      return RunFetch(options, parsed, std::chrono::milliseconds(timeoutMs), inFlight);
     }
     std::vector<TLoadLibrary> parsed;
     for (const auto& l : loads) parsed.push_back(ParseLoad(l));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -249,28 +250,44 @@ int RunRequests(const TSimOptions& Options, const std::vector<TMiniResRequest>& 
   return 0;
 }
 
-int RunFetch(const TSimOptions& Options, const std::vector<TWant>& Wants, std::chrono::milliseconds Timeout) {
+int RunFetch(const TSimOptions& Options, const std::vector<TWant>& Wants, std::chrono::milliseconds Timeout,
+             int InFlight) {
   TSimRun run(Options);
   if (!run.ConnectAll()) return 1;
+  // The wants are dealt out to the clients in turn; each asks for the next of its own
+  // once one is answered.
+  std::vector<std::deque<TWant>> queues(run.FClients.size());
+  for (std::size_t i = 0; i < Wants.size(); ++i) queues[i % queues.size()].push_back(Wants[i]);
+  const auto askNext = [&](std::size_t client) {
+    if (queues[client].empty()) return;
+    run.Ask(client, queues[client].front());
+    queues[client].pop_front();
+  };
   const auto start = SteadyClock::now();
   auto finished = start;
   bool complete = Wants.empty();
-  run.OnAnswered = [&](std::size_t) {
+  run.OnAnswered = [&](std::size_t client) {
+    askNext(client);
     if (run.PendingCount() > 0) return;
     complete = true;
     finished = SteadyClock::now();
     run.Stop();
   };
-  for (std::size_t i = 0; i < Wants.size(); ++i) run.Ask(i % run.FClients.size(), Wants[i]);
+  for (std::size_t client = 0; client < queues.size(); ++client) {
+    const std::size_t first = InFlight > 0 ? static_cast<std::size_t>(InFlight) : queues[client].size();
+    for (std::size_t n = 0; n < first; ++n) askNext(client);
+  }
   if (!complete) {
     run.StartRetries();
     run.StopAfter(Timeout, {});
     run.Io.run();
   }
   if (!complete) finished = SteadyClock::now();
+  std::size_t missing = run.PendingCount();
+  for (const auto& q : queues) missing += q.size();
   nlohmann::json summary = {{"event", "fetched"},
                             {"images", Wants.size()},
-                            {"missing", run.PendingCount()},
+                            {"missing", missing},
                             {"clients", Options.Clients},
                             {"requests", run.Requests},
                             {"notices", run.Notices},

@@ -51,7 +51,9 @@ struct TSimOptions {
 // time ran out with images missing).
 int RunRequests(const TSimOptions& Options, const std::vector<TMiniResRequest>& Requests,
                 std::chrono::milliseconds QuietEnd, int StopAfterNotices);
-int RunFetch(const TSimOptions& Options, const std::vector<TWant>& Wants, std::chrono::milliseconds Timeout);
+// Fetch: each client keeps at most InFlight of its wants asked for at a time (0: all).
+int RunFetch(const TSimOptions& Options, const std::vector<TWant>& Wants, std::chrono::milliseconds Timeout,
+             int InFlight = 0);
 int RunLoad(const TSimOptions& Options, const std::vector<TLoadLibrary>& Libraries, std::chrono::milliseconds Duration,
             std::uint32_t Seed);
 
