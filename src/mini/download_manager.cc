@@ -80,6 +80,10 @@ TDownLoaderManager::~TDownLoaderManager() {
   FTerminated = true;
   Wake();
   FMerger.WaitMergerFileList().WakeWaiters();
+  {
+    std::lock_guard lock(FHandoffLock);  // a merge thread about to wait sees FTerminated
+  }
+  FHandoffCond.notify_all();
   if (FManagerThread.joinable()) FManagerThread.join();
   if (m_MergeFileThread.joinable()) m_MergeFileThread.join();
   // Transfers in flight are aborted; what they hand back lands in lists freed below.
@@ -423,6 +427,11 @@ void TDownLoaderManager::ProcessDownloadList() {
 void TDownLoaderManager::ProcessUnlockList() {
   const int released = FMerger.ProcessUnlockList(m_LocalServer.ClientFlag());
   FUnlockSkipped = released < 0;
+  {
+    std::lock_guard lock(FHandoffLock);
+    FUnlockWanted = FUnlockSkipped;
+  }
+  if (!FUnlockSkipped) FHandoffCond.notify_all();
   // Parts parked for a released library can be merged now.
   if (released > 0) FMerger.WaitMergerFileList().WakeWaiters();
 }
@@ -487,12 +496,20 @@ void TDownLoaderManager::MergeLoop() {
         FMerger.RunMergePass();
       }
       Wake();  // a merge may have locked a library, or left the lock list free
+      LetTheUnlockStepIn();
     }
     if (FTerminated) break;
     // Parts parked for a locked library wait here too: the manager wakes this thread
     // when it releases a lock.
     waiting.WaitForAppend(std::chrono::hours(1));
   }
+}
+
+void TDownLoaderManager::LetTheUnlockStepIn() {
+  // Merges back to back would keep the manager's unlock step (which only tries the lock)
+  // out for up to half a second; a short pause lets it in.
+  std::unique_lock lock(FHandoffLock);
+  FHandoffCond.wait_for(lock, std::chrono::milliseconds(50), [this] { return !FUnlockWanted || FTerminated; });
 }
 
 // ---- worker threads -------------------------------------------------------------

@@ -131,6 +131,7 @@ class TDownLoaderManager {
 
   void Execute();
   void MergeLoop();
+  void LetTheUnlockStepIn();
   void WaitForWork();
   // The ticks until the manager must run again without being woken; -1: never.
   std::int64_t TicksUntilDue(std::uint32_t Now);
@@ -182,6 +183,12 @@ class TDownLoaderManager {
   std::atomic<bool> FTerminated{false};
   std::uint32_t m_LastProcessRecentTime = 0;
   bool FUnlockSkipped = false;
+
+  // When the unlock step found the lock list taken, the merge thread pauses after its
+  // pass until the manager has had its turn (a bounded wait).
+  std::mutex FHandoffLock;
+  std::condition_variable FHandoffCond;
+  bool FUnlockWanted = false;
 
   mutable std::mutex FTimesLock;
   TLoopTimes FTimes;

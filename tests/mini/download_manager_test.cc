@@ -16,6 +16,7 @@
 #include "imagelib/library_file.h"
 #include "imagelib/zlib_codec.h"
 #include "manual_clock.h"
+#include "mini/mini_ver_download.h"
 #include "mini_fixture.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
@@ -61,7 +62,8 @@ class MiniServiceTest : public ::testing::Test {
     site_.Route(target, std::move(reply));
   }
 
-  void Start(int normal = 3, int urgent = 1) {
+  // The service in the test's folder, with the still clock and the traces kept.
+  TMiniServiceOptions Options() {
     TMiniServiceOptions options;
     options.HomeFolder = home_.path();
     options.Clock = &clock_;
@@ -72,7 +74,11 @@ class MiniServiceTest : public ::testing::Test {
     };
     options.Address = "127.0.0.128";
     options.Port = 0;
-    manager_ = std::make_unique<TDownLoaderManager>(io_, options);
+    return options;
+  }
+
+  void Start(int normal = 3, int urgent = 1) {
+    manager_ = std::make_unique<TDownLoaderManager>(io_, Options());
     manager_->SetResURL(site_.Url("/"));
     manager_->SetPassWord("pw");
     TMemoryStream package(Package({WzlLibrary("Data/Big.wzl", 30, {9, 19, 29}), DataLibrary("Data/Obj.data", 20, {9, 19}),
@@ -263,6 +269,64 @@ TEST_F(MiniServiceTest, APartThatEndsInsideAnImageLeavesTheLibraryAlone) {
   }));
   EXPECT_EQ(c->Count(10006, "Data/Big.wzl"), 0u);
   EXPECT_FALSE(std::filesystem::exists(home_ / "Data/Big.wzl"));
+}
+
+// DownLoadMiniClientVerFile: the package fetched from the site, loaded and kept on disk.
+class MiniVerDownloadTest : public MiniServiceTest {
+ protected:
+  void SetUp() override { manager_ = std::make_unique<TDownLoaderManager>(io_, Options()); }
+
+  // Runs the fetch to its end; Loaded and Error as Done reported them.
+  void Fetch(const std::string& password) {
+    TMiniVerDownload download(*manager_, MakeHttpResourceFetcher());
+    download.DownLoadMiniClientVerFile(site_.Url("/"), Local(), password, [this](bool loaded, const std::string& error) {
+      Loaded = loaded;
+      Error = error;
+    });
+    download.Wait();
+  }
+
+  std::filesystem::path Local() const { return home_ / "Resource/MiniVer.dat"; }
+
+  bool Loaded = false;
+  std::string Error;
+};
+
+TEST_F(MiniVerDownloadTest, ThePackageIsLoadedAndSaved) {
+  const auto bytes = Package({WzlLibrary("Data/Big.wzl", 30, {9, 19, 29})}, {}, "pw");
+  site_.Route("/MiniVer.dat", {.body = AsText(bytes)});
+  Fetch("pw");
+  EXPECT_TRUE(Loaded) << Error;
+  EXPECT_TRUE(manager_->IsResVerFileRead());
+  EXPECT_EQ(manager_->PassWord(), "pw");
+  EXPECT_EQ(ReadFile(Local()), AsText(bytes));
+  const auto requests = site_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].headers.at("user-agent"), kMiniUserAgent);
+  EXPECT_TRUE(Traced("开始请求微端版本描述文件,URL:" + site_.Url("/MiniVer.dat")));
+}
+
+TEST_F(MiniVerDownloadTest, AWrongPasswordLeavesThePackageUnread) {
+  site_.Route("/MiniVer.dat", {.body = AsText(Package({WzlLibrary("Data/Big.wzl", 30, {9, 19, 29})}, {}, "pw"))});
+  Fetch("other");
+  EXPECT_FALSE(Loaded);
+  EXPECT_EQ(Error, "");
+  EXPECT_FALSE(manager_->IsResVerFileRead());
+  EXPECT_TRUE(Traced("无法解压微端描述文件。可能是密码错误？"));
+  EXPECT_TRUE(std::filesystem::exists(Local()));  // saved all the same
+}
+
+TEST_F(MiniVerDownloadTest, AFailedFetchRemovesTheOldFileAndWritesNone) {
+  home_.Write("Resource/MiniVer.dat", "an old package");
+  Fetch("pw");  // the site has none: 404
+  EXPECT_FALSE(Loaded);
+  EXPECT_NE(Error.find("404"), std::string::npos) << Error;
+  EXPECT_FALSE(std::filesystem::exists(Local()));
+  site_.Route("/MiniVer.dat", {.body = "not zlib"});
+  Fetch("pw");
+  EXPECT_FALSE(Loaded);
+  EXPECT_FALSE(Error.empty());
+  EXPECT_FALSE(std::filesystem::exists(Local()));
 }
 
 class LockTest : public MiniServiceTest {
