@@ -68,6 +68,7 @@ void TSimClient::Read() {
       self->Closed();
       return;
     }
+    ++self->FReadCount;
     self->FInput.append(self->FReadBuffer.data(), n);
     TakeRecords(self->FInput, [&](const TMiniResRecord& record) {
       if (self->OnNotice) self->OnNotice(DecodeNotify(record));

@@ -36,6 +36,8 @@ class TSimClient : public std::enable_shared_from_this<TSimClient> {
 
   int Id() const { return FId; }
   bool Connected() const { return FConnected; }
+  // Reads completed so far; notices of one read were all sent before it began.
+  std::uint64_t ReadCount() const { return FReadCount; }
 
  private:
   TSimClient(asio::io_context& Io, int Id) : FSocket(Io), FId(Id) {}
@@ -47,6 +49,7 @@ class TSimClient : public std::enable_shared_from_this<TSimClient> {
   int FId;
   bool FConnected = false;
   bool FClosed = false;
+  std::uint64_t FReadCount = 0;
   std::string FInput;
   std::array<char, 16 * 1024> FReadBuffer{};
   std::deque<std::string> FOutbox;

@@ -31,6 +31,7 @@ struct TPending {
   std::int32_t Index = 0;
   SteadyClock::time_point FirstSent;
   SteadyClock::time_point LastSent;
+  std::uint64_t AskedAtRead = 0;  // the client's read count when it was asked for
 };
 
 struct TClientState {
@@ -81,7 +82,7 @@ class TSimRun {
     const std::string key = LibraryKey(Want.Library);
     c.Names.emplace(key, Want.Library);
     const auto now = SteadyClock::now();
-    c.Pending[key].push_back({Want.Index, now, now});
+    c.Pending[key].push_back({Want.Index, now, now, c.Client->ReadCount()});
     SendWant(c, Want.Library, Want.Index);
   }
 
@@ -192,7 +193,11 @@ class TSimRun {
     const auto now = SteadyClock::now();
     std::size_t answered = 0;
     auto& pending = it->second;
+    const std::uint64_t read = c.Client->ReadCount();
     std::erase_if(pending, [&](const TPending& p) {
+      // A notice that came in the same read as the one the want was asked in was sent
+      // before the request: it does not answer it.
+      if (p.AskedAtRead >= read) return false;
       if (file && file->Entry(p.Index) == kIndexAbsent) return false;
       Latencies.push_back(MsSince(p.FirstSent, now));
       ++answered;
