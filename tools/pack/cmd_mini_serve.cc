@@ -9,6 +9,8 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <chrono>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -76,9 +78,12 @@ void RunMiniServe(const MiniServeOptions& o) {
   options.Address = o.address;
   options.Port = o.port;
   if (o.verbose > 0) {
-    options.Trace = [&traceLock](std::string_view text, int) {
+    const auto started = std::chrono::steady_clock::now();
+    options.Trace = [&traceLock, started](std::string_view text, int) {
+      const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
       std::lock_guard lock(traceLock);
-      std::cerr << "[mini] " << text << '\n';
+      std::cerr << "[mini " << ms.count() / 1000 << '.' << std::setw(3) << std::setfill('0') << ms.count() % 1000
+                << "] " << text << std::setfill(' ') << '\n';
     };
   }
   TDownLoaderManager manager(io, options);
