@@ -87,6 +87,7 @@ TDownLoaderManager::~TDownLoaderManager() {
   if (FManagerThread.joinable()) FManagerThread.join();
   if (m_MergeFileThread.joinable()) m_MergeFileThread.join();
   // Transfers in flight are aborted; what they hand back lands in lists freed below.
+  for (auto& worker : m_WorkerList) worker->RequestStop();
   for (auto& worker : m_WorkerList) worker->Stop();
   m_WorkerList.clear();
   m_LocalServer.Stop();

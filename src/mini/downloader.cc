@@ -17,13 +17,17 @@ void TDownLoader::Start() {
   if (!FThread.joinable()) FThread = std::thread([this] { Execute(); });
 }
 
-void TDownLoader::Stop() {
+void TDownLoader::RequestStop() {
   {
     std::lock_guard lock(FLock);
     FStopping = true;
   }
   FCond.notify_all();
   m_HttpCli->Abort();
+}
+
+void TDownLoader::Stop() {
+  RequestStop();
   if (FThread.joinable()) FThread.join();
 }
 

@@ -25,7 +25,9 @@ class TDownLoader {
   TDownLoader& operator=(const TDownLoader&) = delete;
 
   void Start();
-  // Asks the worker to stop, aborts a transfer in flight and waits for the thread.
+  // Shutdown in two steps, so many workers stop together: RequestStop asks the worker to
+  // take no more work and aborts a transfer in flight; Stop also waits for the thread.
+  void RequestStop();
   void Stop();
 
   // Manager thread, only while the worker is idle: the next request to serve.
