@@ -9,6 +9,7 @@
 #include "imagelib/stream.h"
 #include "imagelib/zlib_codec.h"
 
+#define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <mutex>
 
+#include "app/keys.h"
 #include "imagelib/library_file.h"
 #include "imagelib/path_names.h"
 #include "imagelib/zlib_codec.h"
 #include "platform/clock.h"
 
+// Private copy of the decoder, so other users of stb_image in the program do not clash.
+#define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
@@ -150,6 +153,8 @@ void TWMImages::Finalize() {
 void TWMImages::ReLoad() {}
 
 // ---- DATA libraries -------------------------------------------------------------
+
+TWMPackageImages::TWMPackageImages() : FRecordKey(KeySet::Builtin().image_record) {}
 
 TWMPackageImages::TWMPackageImages(std::string RecordKey) : FRecordKey(std::move(RecordKey)) {}
 

@@ -74,7 +74,7 @@ std::string RequestNameOf(const fs::path& part, const fs::path& siteRoot) {
   const std::string base = ChangeFileExt(file, "");
   if (rel.starts_with("..") || folder.size() < base.size() + 1 ||
       folder.substr(folder.size() - base.size() - 1) != base + "/") {
-    throw std::runtime_error("not a part file of the site: " + part.string());
+    throw std::runtime_error("not a part file of the site: " + PathToUtf8(part));
   }
   return folder.substr(0, folder.size() - base.size() - 1) + file;
 }
