@@ -194,7 +194,7 @@ void TWMPackageImages::Initialize() {
     return;
   }
   if (!ReadHeaderChecked()) return;
-  FImageCount = std::max<std::int32_t>(FDataHeader.ImageCount, 0);
+  FImageCount = std::max(std::int32_t{FDataHeader.ImageCount}, 0);
   if (FDataHeader.IndexOffSet == 0) FDataHeader.IndexOffSet = static_cast<std::int32_t>(kDataHeaderSize);
   AddMemSize(4 * std::int64_t{FImageCount});
   ReadIndex(FDataHeader.IndexOffSet, FImageCount);
@@ -211,7 +211,7 @@ void TWMPackageImages::ReLoad() {
   if (!OpenFile()) return;
   if (!ReadHeaderChecked()) return;  // the old index stays
   DecMemSize(4 * std::int64_t{FImageCount});
-  FImageCount = std::max<std::int32_t>(FDataHeader.ImageCount, 0);
+  FImageCount = std::max(std::int32_t{FDataHeader.ImageCount}, 0);
   AddMemSize(4 * std::int64_t{FImageCount});
   if (FDataHeader.IndexOffSet == 0) FDataHeader.IndexOffSet = static_cast<std::int32_t>(kDataHeaderSize);
   ReadIndex(FDataHeader.IndexOffSet, FImageCount);

@@ -120,8 +120,8 @@ TEST(VersionPackage, DataLibraryCarriesItsEncodedHeader) {
   ASSERT_EQ(s.Size(), 96);
   const TPackDataHeader back = ReadDataHeader(s);
   EXPECT_EQ(back.Title.str(), "Items");
-  EXPECT_EQ(back.ImageCount, 10);
-  EXPECT_EQ(back.IndexOffSet, 4242);
+  EXPECT_EQ(+back.ImageCount, 10);
+  EXPECT_EQ(+back.IndexOffSet, 4242);
   EXPECT_EQ(back.Password.str(), "pw17");
 }
 
