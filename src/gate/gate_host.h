@@ -11,7 +11,7 @@
 
 namespace brevlin {
 
-class TServerItem;
+class TuCollectionItem;
 
 enum TMsgBoxIcon : std::uint8_t { miNone, miError };
 
@@ -31,11 +31,11 @@ class IGateHost {
 class IServerViews {
  public:
   virtual ~IServerViews() = default;
-  // The server tree at a point of its client area: no value when no node is there; a
-  // null server for a node that is not a server (a group node).
-  virtual std::optional<TServerItem*> TreeNodeAt(int X, int Y) = 0;
-  // The server of the combobox's selected entry; null when no entry is selected.
-  virtual TServerItem* ComboboxSelection() = 0;
+  // The object of the server tree's node at a point of its client area: no value when no
+  // node is there; null for a node without an object. Server nodes hold their TServerItem.
+  virtual std::optional<TuCollectionItem*> TreeNodeAt(int X, int Y) = 0;
+  // The object of the server combobox's selected entry; null when no entry is selected.
+  virtual TuCollectionItem* ComboboxSelection() = 0;
 };
 
 }  // namespace brevlin

@@ -63,7 +63,7 @@ void TGateSession::SetDialogs(TFrmNewAccount* NewAccount, TFRMChangePWD* ChangeP
 // ---- Picking a server ----
 
 void TGateSession::TreeMouseDown(int X, int Y) {
-  std::optional<TServerItem*> node = FViews.TreeNodeAt(X, Y);
+  std::optional<TuCollectionItem*> node = FViews.TreeNodeAt(X, Y);
   if (!node) return;
   SelectServer(*node, true);
 }
@@ -73,9 +73,10 @@ void TGateSession::ServerComboboxChange() {
   SelectServer(FViews.ComboboxSelection(), false);
 }
 
-void TGateSession::SelectServer(TServerItem* Candidate, bool FromTree) {
+void TGateSession::SelectServer(TuCollectionItem* Object, bool FromTree) {
   FHost.SetButtonsEnabled(false);
-  if (Candidate == nullptr || Candidate->Host().empty() || Candidate->Port() <= 0) {
+  auto* Candidate = dynamic_cast<TServerItem*>(Object);
+  if (Candidate == nullptr || !Candidate->Selectable()) {
     FHost.Print(mtWaringin, DecryptText(FromTree ? texts::kTreeNoServer : texts::kComboNoServer));
     return;
   }
@@ -169,10 +170,10 @@ void TGateSession::SendChgPw(std::string_view sAccount, std::string_view sPasswd
 }
 
 void TGateSession::SendGetBackPassword(std::string_view sAccount, std::string_view sQuest1, std::string_view sAnswer1,
-                                       std::string_view sQuest2, std::string_view sAnswer2,
-                                       std::string_view sBirthDay, std::string_view sNewPassword) {
-  std::string text = platform::Utf8ToAnsi(
-      Joined({sAccount, sQuest1, sAnswer1, sQuest2, sAnswer2, sBirthDay, sNewPassword}));
+                                       std::string_view sQuest2, std::string_view sAnswer2, std::string_view sBirthDay,
+                                       std::string_view sNewPassword) {
+  std::string text =
+      platform::Utf8ToAnsi(Joined({sAccount, sQuest1, sAnswer1, sQuest2, sAnswer2, sBirthDay, sNewPassword}));
   SendGateMessage(RequestHeader(kMsgGetBackPassword) + EncodeMsgText(text));
 }
 

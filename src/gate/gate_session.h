@@ -27,7 +27,7 @@ namespace brevlin {
 class TFrmNewAccount;
 class TFRMChangePWD;
 class TfrmGetBackPwd;
-class TServerItem;
+class TuCollectionItem;
 
 // The three ways a socket error is reported to the player.
 enum TGateErrorKind : std::uint8_t {
@@ -89,7 +89,7 @@ class TGateSession : public IAccountRequests {
   TuClientSocket& ClientSocket() { return FClientSocket; }
 
  private:
-  void SelectServer(TServerItem* Candidate, bool FromTree);
+  void SelectServer(TuCollectionItem* Object, bool FromTree);
   void ShowReplyBox(std::string_view Caption, std::string_view Text, TMsgBoxIcon Icon = miNone);
 
   IGateHost& FHost;

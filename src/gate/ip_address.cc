@@ -22,8 +22,8 @@ const pcre2_code* DottedQuad() {
   static const std::unique_ptr<pcre2_code, CodeFree> code = [] {
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* c = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kDottedQuad), PCRE2_ZERO_TERMINATED, 0, &error,
-                                  &offset, nullptr);
+    pcre2_code* c =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kDottedQuad), PCRE2_ZERO_TERMINATED, 0, &error, &offset, nullptr);
     if (c == nullptr) throw std::logic_error("the dotted-quad expression does not compile");
     return std::unique_ptr<pcre2_code, CodeFree>(c);
   }();

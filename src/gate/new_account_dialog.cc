@@ -19,7 +19,7 @@ void Put(TShortString<N>& field, std::string_view utf8) {
 TFrmNewAccount::TFrmNewAccount(IAccountDialogView& View, IAccountRequests& Gate, TTickSource Ticks)
     : FView(View), FGate(Gate), FTicks(std::move(Ticks)) {}
 
-void TFrmNewAccount::Initializa(const TServerInfo* /*AServerInfo*/) {
+void TFrmNewAccount::Initializa(const TServerInfo& /*AServerInfo*/) {
   for (TEditField f : {efAccount, efPassword, efConfirm, efYourName}) FView.SetText(f, "");
   FView.SetText(efBirthDay, kDefaultBirthDay);
   for (TEditField f : {efQuiz1, efAnswer1, efQuiz2, efAnswer2, efEMail}) FView.SetText(f, "");

@@ -25,7 +25,7 @@ class TFrmNewAccount {
   TFrmNewAccount(IAccountDialogView& View, IAccountRequests& Gate, TTickSource Ticks);
 
   // Resets the fields before each opening. The server information is not consulted.
-  void Initializa(const TServerInfo* AServerInfo);
+  void Initializa(const TServerInfo& AServerInfo);
   void ButtonOKClick();
   void clButtonClick() { FView.Close(); }
 

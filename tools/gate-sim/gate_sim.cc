@@ -110,8 +110,7 @@ void DescribeFields(std::string_view payload, std::initializer_list<const char*>
 
 std::string ReplySpec::Wire() const {
   if (raw) return text;
-  return "#" + EncodeMsgHeader(MakeMsgHeader(msgid, status, 0, 0, 0)) + EncodeMsgText(platform::Utf8ToAnsi(text)) +
-         "!";
+  return "#" + EncodeMsgHeader(MakeMsgHeader(msgid, status, 0, 0, 0)) + EncodeMsgText(platform::Utf8ToAnsi(text)) + "!";
 }
 
 ReplySpec ParseReply(std::string_view spec) {
@@ -176,8 +175,8 @@ json DescribeRequest(std::string_view body) {
       DescribeFields(payload, {"sAccount", "sPasswd", "sNewPasswd"}, j);
       break;
     case kGetBackPassword:
-      DescribeFields(payload,
-                     {"sAccount", "sQuest1", "sAnswer1", "sQuest2", "sAnswer2", "sBirthDay", "sNewPassword"}, j);
+      DescribeFields(payload, {"sAccount", "sQuest1", "sAnswer1", "sQuest2", "sAnswer2", "sBirthDay", "sNewPassword"},
+                     j);
       break;
     default:
       j["payload"] = platform::AnsiToUtf8(DecodeMsgText(payload));
@@ -191,7 +190,10 @@ struct GateSim::Impl : std::enable_shared_from_this<Impl> {
   struct Conn;
 
   Impl(asio::io_context& io_context, Options opts, RequestSink requests, EventSink events)
-      : io(io_context), options(std::move(opts)), on_request(std::move(requests)), on_event(std::move(events)),
+      : io(io_context),
+        options(std::move(opts)),
+        on_request(std::move(requests)),
+        on_event(std::move(events)),
         acceptor(io_context) {}
 
   void Start() {
@@ -354,7 +356,7 @@ std::vector<ReplySpec> GateSim::Impl::Answer(const json& request) {
       std::string name = field("sAccount");
       if (name.empty()) return reply(505, -2);
       if (accounts.count(name)) return reply(505, 0);
-      accounts[name] = Account{field("sPassword"), field("sQuiz"),     field("sAnswer"),
+      accounts[name] = Account{field("sPassword"), field("sQuiz"),    field("sAnswer"),
                                field("sQuiz2"),    field("sAnswer2"), field("sBirthDay")};
       return reply(504, 0);
     }

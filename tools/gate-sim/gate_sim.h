@@ -30,10 +30,10 @@ class RuleError : public std::invalid_argument {
 
 // One reply the gate writes.
 struct ReplySpec {
-  bool raw = false;        // write `text` exactly as given, no framing
+  bool raw = false;  // write `text` exactly as given, no framing
   std::uint16_t msgid = 0;
   std::int32_t status = 0;
-  std::string text;        // raw text, or the payload (UTF-8; 508: the password)
+  std::string text;  // raw text, or the payload (UTF-8; 508: the password)
 
   // The bytes on the wire: "#" + encoded header + encoded payload + "!", or the raw text.
   std::string Wire() const;
@@ -60,11 +60,11 @@ struct Options {
   // Replies by request number (or kOnConnect); several replies for one request go out
   // in one write. Requests without a rule get the in-memory gate's answer.
   std::map<int, std::vector<ReplySpec>> replies;
-  std::string noise;                       // written before each batch of replies
-  std::size_t split = 0;                   // write in pieces of this many bytes (0: whole)
+  std::string noise;                          // written before each batch of replies
+  std::size_t split = 0;                      // write in pieces of this many bytes (0: whole)
   std::chrono::milliseconds split_delay{50};  // pause between pieces
-  int close_after = -1;                    // close a connection after this many requests (0: at once)
-  bool refuse = false;                     // bind the port but never listen: connects are refused
+  int close_after = -1;                       // close a connection after this many requests (0: at once)
+  bool refuse = false;                        // bind the port but never listen: connects are refused
 
   // Adds a rule given as text (see ParseReplyRule).
   void AddRule(std::string_view rule);

@@ -16,8 +16,9 @@
 #include "gate_sim.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"A login gate that answers the launcher's account requests (create account, change and recover "
-               "password) and prints each request as a JSON line."};
+  CLI::App app{
+      "A login gate that answers the launcher's account requests (create account, change and recover "
+      "password) and prints each request as a JSON line."};
   brevlin::gatesim::Options options;
   std::vector<std::string> rules;
   int split_delay_ms = 50;
