@@ -88,8 +88,8 @@ void DescribeUserEntry(std::string_view payload, json& j) {
   j["sAnswer2"] = Utf8Of(ue.sAnswer2);
   j["sBirthDay"] = Utf8Of(ue.sBirthDay);
   j["sMobilePhone"] = Utf8Of(ue.sMobilePhone);
-  j["wIDDay"] = ue.wIDDay;
-  j["nIDMinute"] = ue.nIDMinute;
+  j["wIDDay"] = static_cast<int>(ue.wIDDay);  // a copy: the packed field cannot be bound to a reference
+  j["nIDMinute"] = static_cast<std::int32_t>(ue.nIDMinute);
   j["record_hex"] = Hex(&ue, sizeof ue);
 }
 
