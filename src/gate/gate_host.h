@@ -25,7 +25,7 @@ class IGateHost {
   // True while the start-up checks run; the server combobox is ignored meanwhile.
   virtual bool CheckVer() const = 0;
   // The system's modal message box with an OK button. Lines of Text are separated by "\r".
-  virtual void MessageBox(std::string_view Caption, std::string_view Text, TMsgBoxIcon Icon) = 0;
+  virtual void ShowMessageBox(std::string_view Caption, std::string_view Text, TMsgBoxIcon Icon) = 0;
 };
 
 class IServerViews {

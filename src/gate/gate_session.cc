@@ -180,7 +180,7 @@ void TGateSession::SendGetBackPassword(std::string_view sAccount, std::string_vi
 // ---- Replies ----
 
 void TGateSession::ShowReplyBox(std::string_view Caption, std::string_view Text, TMsgBoxIcon Icon) {
-  FHost.MessageBox(Caption, Text, Icon);
+  FHost.ShowMessageBox(Caption, Text, Icon);
 }
 
 void TGateSession::HandleGateReply(std::string_view Body) {

@@ -30,7 +30,7 @@ class FakeHost : public IGateHost {
     button_changes.push_back(enabled);
   }
   bool CheckVer() const override { return check_ver; }
-  void MessageBox(std::string_view caption, std::string_view text, TMsgBoxIcon icon) override {
+  void ShowMessageBox(std::string_view caption, std::string_view text, TMsgBoxIcon icon) override {
     boxes.push_back({std::string(caption), std::string(text), icon});
   }
 
