@@ -27,7 +27,7 @@ namespace brevlin {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
+using json = gatesim::Json;
 using testing::FakeDialogView;
 using testing::FakeHost;
 using testing::FakeServerViews;

@@ -17,7 +17,7 @@ namespace brevlin::gatesim {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
+using json = Json;
 
 TEST(GateSimRules, ParseTheCommandLineForms) {
   ReplyRule r = ParseReplyRule("2003=507:-1");

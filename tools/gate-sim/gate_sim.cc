@@ -16,8 +16,6 @@
 
 namespace brevlin::gatesim {
 
-using nlohmann::json;
-
 namespace {
 
 constexpr std::uint16_t kNewAccount = 2002;
@@ -68,7 +66,7 @@ std::string CutLikeField(const std::string& utf8, std::size_t width) {
   return platform::AnsiToUtf8(ansi);
 }
 
-void DescribeUserEntry(std::string_view payload, json& j) {
+void DescribeUserEntry(std::string_view payload, Json& j) {
   if (payload.size() != SixBitEncodedLength(kUserEntrySize)) {
     j["error"] = "record of " + std::to_string(payload.size()) + " characters, expected " +
                  std::to_string(SixBitEncodedLength(kUserEntrySize));
@@ -93,7 +91,7 @@ void DescribeUserEntry(std::string_view payload, json& j) {
   j["record_hex"] = Hex(&ue, sizeof ue);
 }
 
-void DescribeFields(std::string_view payload, std::initializer_list<const char*> names, json& j) {
+void DescribeFields(std::string_view payload, std::initializer_list<const char*> names, Json& j) {
   std::vector<std::string> fields = SplitTabs(platform::AnsiToUtf8(DecodeMsgText(payload)));
   if (fields.size() != names.size()) {
     j["fields"] = fields;
@@ -147,8 +145,8 @@ void Options::AddRule(std::string_view text) {
   list.insert(list.end(), rule.replies.begin(), rule.replies.end());
 }
 
-json DescribeRequest(std::string_view body) {
-  json j;
+Json DescribeRequest(std::string_view body) {
+  Json j;
   if (body.empty() || body[0] < '0' || body[0] > '9') {
     j["seq"] = nullptr;
     j["error"] = "no sequence digit";
@@ -210,7 +208,7 @@ struct GateSim::Impl : std::enable_shared_from_this<Impl> {
   void Event(std::string_view text) {
     if (on_event) on_event(text);
   }
-  std::vector<ReplySpec> Answer(const json& request);
+  std::vector<ReplySpec> Answer(const Json& request);
 
   asio::io_context& io;
   Options options;
@@ -251,10 +249,10 @@ struct GateSim::Impl::Conn : std::enable_shared_from_this<Conn> {
       TFrameSplit split = TakeFrame(inbox);
       inbox = std::move(split.Rest);
       if (split.Body.empty()) continue;
-      json request = DescribeRequest(split.Body);
+      Json request = DescribeRequest(split.Body);
       std::vector<ReplySpec> replies = impl->Answer(request);
-      json sent = json::array();
-      for (const ReplySpec& r : replies) sent.push_back(r.raw ? json("raw") : json(r.msgid));
+      Json sent = Json::array();
+      for (const ReplySpec& r : replies) sent.push_back(r.raw ? Json("raw") : Json(r.msgid));
       request["replies"] = sent;
       if (impl->on_request) impl->on_request(request);
       Send(replies);
@@ -339,7 +337,7 @@ void GateSim::Impl::Accept() {
   });
 }
 
-std::vector<ReplySpec> GateSim::Impl::Answer(const json& request) {
+std::vector<ReplySpec> GateSim::Impl::Answer(const Json& request) {
   if (request.contains("error") || !request.contains("msgid")) return {};
   int msgid = request["msgid"].get<int>();
   if (auto rule = options.replies.find(msgid); rule != options.replies.end()) return rule->second;

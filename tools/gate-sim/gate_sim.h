@@ -23,6 +23,9 @@ class io_context;
 
 namespace brevlin::gatesim {
 
+// Request lines keep their fields in the order they were filled: "seq", "msgid", ...
+using Json = nlohmann::ordered_json;
+
 class RuleError : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
@@ -78,7 +81,7 @@ struct Account {
 class GateSim {
  public:
   // Called with one JSON object per request, in arrival order.
-  using RequestSink = std::function<void(const nlohmann::json&)>;
+  using RequestSink = std::function<void(const Json&)>;
   // Connection events ("accepted", "closed") for the operator's console.
   using EventSink = std::function<void(std::string_view)>;
 
@@ -101,6 +104,6 @@ class GateSim {
 
 // Decodes one request body (sequence digit + encoded header + encoded payload) into the
 // JSON line the simulator prints. Exposed for tests of the printout.
-nlohmann::json DescribeRequest(std::string_view body);
+Json DescribeRequest(std::string_view body);
 
 }  // namespace brevlin::gatesim

@@ -42,10 +42,11 @@ int main(int argc, char** argv) {
     options.split_delay = std::chrono::milliseconds(split_delay_ms);
     asio::io_context io;
     brevlin::gatesim::GateSim sim(
-        io, options, [](const nlohmann::json& request) { std::cout << request.dump() << std::endl; },
+        io, options, [](const brevlin::gatesim::Json& request) { std::cout << request.dump() << std::endl; },
         [](std::string_view event) { std::cerr << "brevlin-gate-sim: " << event << std::endl; });
-    std::cout << nlohmann::json{{"event", options.refuse ? "refusing" : "listening"}, {"port", sim.port()}}.dump()
-              << std::endl;
+    std::cout
+        << brevlin::gatesim::Json{{"event", options.refuse ? "refusing" : "listening"}, {"port", sim.port()}}.dump()
+        << std::endl;
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&](std::error_code, int) {
       sim.Stop();
