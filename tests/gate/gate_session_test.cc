@@ -21,6 +21,7 @@
 #include "gate_sim.h"
 #include "model/server_items.h"
 #include "platform/codepage.h"
+#include "run_loop.h"
 #include "stored/gate_texts.h"
 
 namespace brevlin {
@@ -70,13 +71,7 @@ class GateSessionTest : public ::testing::Test {
 
   template <class Pred>
   bool RunUntil(Pred done, std::chrono::milliseconds limit = 5s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      io.run_one_for(10ms);
-      if (io.stopped()) io.restart();
-    }
-    return true;
+    return testing::RunUntil(io, done, limit);
   }
   void RunFor(std::chrono::milliseconds span) {
     RunUntil([] { return false; }, span);

@@ -12,6 +12,7 @@
 #include "gate/user_entry.h"
 #include "gate_sim.h"
 #include "platform/codepage.h"
+#include "run_loop.h"
 
 namespace brevlin::gatesim {
 namespace {
@@ -115,14 +116,8 @@ std::vector<std::pair<int, int>> Replies(const std::string& text) {
 class GateSimTest : public ::testing::Test {
  protected:
   template <class Pred>
-  bool RunUntil(Pred done, std::chrono::milliseconds limit = 5s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      io.run_one_for(10ms);
-      if (io.stopped()) io.restart();
-    }
-    return true;
+  bool RunUntil(Pred done) {
+    return testing::RunUntil(io, done);
   }
 
   asio::io_context io;
