@@ -10,6 +10,7 @@
 #include "gate/msg_encoding.h"
 #include "gate/new_account_dialog.h"
 #include "gate/selected_server.h"
+#include "log/logger.h"
 #include "model/server_items.h"
 #include "platform/codepage.h"
 #include "platform/resolve.h"
@@ -120,9 +121,14 @@ void TGateSession::DoGateDisconnect(TuClientSocket& /*Socket*/) {
   FHost.SetButtonsEnabled(false);
 }
 
-void TGateSession::DoGateError(TuClientSocket& /*Socket*/, TErrorEvent /*ErrorEvent*/, std::error_code& ErrorCode) {
+void TGateSession::DoGateError(TuClientSocket& Socket, TErrorEvent /*ErrorEvent*/, std::error_code& ErrorCode) {
   FTryConnecting = false;
-  switch (ClassifyGateError(ErrorCode)) {
+  TGateErrorKind kind = ClassifyGateError(ErrorCode);
+  if (kind != gkSilent) {
+    TLogger::AddLog(DecryptText(texts::kLogGateSocketError) + Socket.Address() + ":" + std::to_string(Socket.Port()) +
+                    " " + ErrorCode.message() + " (" + std::to_string(ErrorCode.value()) + ")");
+  }
+  switch (kind) {
     case gkSilent:
       break;
     case gkUnreachable:
