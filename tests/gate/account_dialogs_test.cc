@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fakes.h"
+#include "gate/account_dialog_design.h"
 #include "gate/change_password_dialog.h"
 #include "gate/get_back_password_dialog.h"
 #include "gate/new_account_dialog.h"
@@ -288,6 +289,64 @@ TEST_F(GetBackPasswordTest, FillsEmptyQuestionsAndAnswersWithTest) {
   EXPECT_EQ(gate.recoveries[0],
             (std::vector<std::string>{"abcd", "我的小学", "test", "test", "test", "1985/10/14", "shown"}));
   EXPECT_TRUE(view.hints.empty());
+}
+
+// ---- Design and placement ----
+
+std::set<TEditField> FieldsOf(const TDialogDesign& design) {
+  std::set<TEditField> out;
+  for (const TEditFieldDesign& f : design.Fields) {
+    if (f.Enabled) out.insert(f.Field);
+  }
+  return out;
+}
+
+TEST(AccountDialogDesign, TheLogicUsesOnlyFieldsItsFormHas) {
+  RecordingRequests gate;
+  FakeTicks ticks;
+  {
+    FakeDialogView view;
+    TFrmNewAccount dialog(view, gate, ticks.Source());
+    TServerInfo info;
+    dialog.Initializa(info);
+    view.fields = {{efAccount, "abcd"}, {efPassword, "abcd"}, {efConfirm, "abcd"}};
+    dialog.ButtonOKClick();
+    view.fields[efConfirm] = "x";
+    ticks.now += 5000;
+    dialog.ButtonOKClick();
+    EXPECT_EQ(view.touched, FieldsOf(NewAccountDesign()));
+  }
+  {
+    FakeDialogView view;
+    TFRMChangePWD dialog(view, gate, ticks.Source());
+    view.fields = {{efAccount, "abcd"}, {efPassword, "old1"}, {efNewPassword, "new1"}, {efConfirm, "new1"}};
+    dialog.ButtonOKClick();
+    EXPECT_EQ(view.touched, FieldsOf(ChangePasswordDesign()));
+  }
+  {
+    FakeDialogView view;
+    TfrmGetBackPwd dialog(view, gate, ticks.Source());
+    dialog.FormCreate();
+    EXPECT_EQ(view.touched, FieldsOf(GetBackPasswordDesign()));
+  }
+  EXPECT_EQ(NewAccountDesign().Fields.back().Field, efPoer);
+  EXPECT_FALSE(NewAccountDesign().Fields.back().Enabled);
+}
+
+TEST(DialogPlacement, CentresOverTheMainWindowTruncatingTowardZero) {
+  struct Case {
+    int left, top, width, height, dlg_width, dlg_height, want_left, want_top;
+  };
+  const Case cases[] = {
+      {100, 50, 867, 461, 268, 367, 100 + 299, 50 + 47},
+      {0, 0, 200, 100, 301, 103, -50, -1},  // -101/2 and -3/2 truncate to -50 and -1
+      {-20, 10, 10, 10, 10, 10, -20, 10},
+  };
+  for (const Case& c : cases) {
+    TDialogPosition p = CenteredOver(c.left, c.top, c.width, c.height, c.dlg_width, c.dlg_height);
+    EXPECT_EQ(p.Left, c.want_left);
+    EXPECT_EQ(p.Top, c.want_top);
+  }
 }
 
 }  // namespace

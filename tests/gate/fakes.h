@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,11 +58,18 @@ class FakeServerViews : public IServerViews {
 class FakeDialogView : public IAccountDialogView {
  public:
   std::string Text(TEditField field) const override {
+    touched.insert(field);
     auto it = fields.find(field);
     return it == fields.end() ? std::string() : it->second;
   }
-  void SetText(TEditField field, std::string_view text) override { fields[field] = std::string(text); }
-  void SetFocus(TEditField field) override { focus = field; }
+  void SetText(TEditField field, std::string_view text) override {
+    touched.insert(field);
+    fields[field] = std::string(text);
+  }
+  void SetFocus(TEditField field) override {
+    touched.insert(field);
+    focus = field;
+  }
   void SetOKEnabled(bool enabled) override { ok_enabled = enabled; }
   void Close() override { ++closed; }
   void ShowMessageBox(std::string_view caption, std::string_view text) override {
@@ -70,6 +78,7 @@ class FakeDialogView : public IAccountDialogView {
   void ShowHintBox(std::string_view text) override { hints.emplace_back(text); }
 
   std::map<TEditField, std::string> fields;
+  mutable std::set<TEditField> touched;  // every field the logic read, wrote or focused
   std::optional<TEditField> focus;
   bool ok_enabled = true;
   int closed = 0;
