@@ -95,7 +95,10 @@ std::string Request(int seq, std::uint16_t msgid, const std::string& payload) {
 
 std::string Fields(std::initializer_list<std::string_view> parts) {
   std::string text;
-  for (std::string_view p : parts) text += (text.empty() ? "" : "\t") + std::string(p);
+  for (std::string_view p : parts) {
+    if (!text.empty()) text += '\t';
+    text += p;
+  }
   return EncodeMsgText(platform::Utf8ToAnsi(text));
 }
 
