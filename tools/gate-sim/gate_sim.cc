@@ -111,17 +111,17 @@ std::string ReplySpec::Wire() const {
   return "#" + EncodeMsgHeader(MakeMsgHeader(msgid, status, 0, 0, 0)) + EncodeMsgText(platform::Utf8ToAnsi(text)) + "!";
 }
 
-ReplySpec ParseReply(std::string_view spec) {
+ReplySpec ParseReply(std::string_view text) {
   ReplySpec r;
-  if (spec.substr(0, 4) == "raw:") {
+  if (text.substr(0, 4) == "raw:") {
     r.raw = true;
-    r.text = spec.substr(4);
+    r.text = text.substr(4);
     return r;
   }
-  std::size_t colon = spec.find(':');
-  r.msgid = ParseInt<std::uint16_t>(spec.substr(0, colon), "reply message number");
+  std::size_t colon = text.find(':');
+  r.msgid = ParseInt<std::uint16_t>(text.substr(0, colon), "reply message number");
   if (colon == std::string_view::npos) return r;
-  std::string_view rest = spec.substr(colon + 1);
+  std::string_view rest = text.substr(colon + 1);
   std::size_t colon2 = rest.find(':');
   r.status = ParseInt<std::int32_t>(rest.substr(0, colon2), "reply status");
   if (colon2 != std::string_view::npos) r.text = rest.substr(colon2 + 1);

@@ -44,7 +44,7 @@ struct ReplySpec {
 
 // "504", "507:-1", "508:0:secret", "raw:#!"; "none" gives no reply (nullopt-like: empty
 // vector from ParseReplyList). Throws RuleError.
-ReplySpec ParseReply(std::string_view spec);
+ReplySpec ParseReply(std::string_view text);
 
 // Key of the replies written right after a connection is accepted, before any request.
 inline constexpr int kOnConnect = -1;
