@@ -1,23 +1,39 @@
-// brevlin-pack: the operator's tool. One subcommand group per kind of thing it makes or
-// reads: `brevlin-pack <group> <verb> ...`, --help on every level.
+// brevlin-pack: the operator's tool. Everything a launcher and a resource site need is
+// produced here, and everything it produces can be read back.
 #include <CLI/CLI.hpp>
 
-namespace brevlin::pack {
-void AddLibCommands(CLI::App& app);
-void AddSiteCommands(CLI::App& app);
-void AddMinipackCommands(CLI::App& app);
-}  // namespace brevlin::pack
+#include <iostream>
+
+#include "commands.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"brevlin-pack: builds and reads what an operator publishes for Brevlin launchers"};
+  using namespace brevlin::pack;
+  CLI::App app{"brevlin-pack: build and inspect Brevlin launchers and resource sites"};
+  app.set_help_all_flag("--help-all", "Show every subcommand's help");
   app.require_subcommand(1);
-  brevlin::pack::AddLibCommands(app);
-  brevlin::pack::AddSiteCommands(app);
-  brevlin::pack::AddMinipackCommands(app);
+  PackContext ctx;
+  app.add_option("--keys", ctx.keys_file, "Keys file to use instead of the keys this tool was built with")
+      ->check(CLI::ExistingFile);
+
+  AddTextCommands(app, ctx);
+  AddSixbitCommands(app, ctx);
+  AddTrailerCommands(app, ctx);
+  AddLibCommands(app, ctx);
+  AddSiteCommands(app, ctx);
+  AddMinipackCommands(app, ctx);
+
   try {
     app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
+  } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "brevlin-pack: " << e.what() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "brevlin-pack: " << e.what() << "\n";
+    return 1;
   }
   return 0;
 }

@@ -1,28 +1,11 @@
-#include "mini_cmd_support.h"
+#include "site_progress.h"
 
 #include <cstdio>
-#include <exception>
+#include <string>
 
 #include "platform/terminal.h"
 
 namespace brevlin::pack {
-
-KeySet KeysFrom(const std::string& KeysFile) {
-  return KeysFile.empty() ? KeySet::Builtin() : KeySet::FromFile(KeysFile);
-}
-
-void RunOrFail(const std::function<void()>& Body) {
-  try {
-    Body();
-  } catch (const CommandFailed& failed) {
-    throw CLI::RuntimeError(failed.ExitCode);
-  } catch (const CLI::Error&) {
-    throw;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "brevlin-pack: %s\n", e.what());
-    throw CLI::RuntimeError(1);
-  }
-}
 
 TProgressBar::TProgressBar() : FActive(platform::StderrIsTerminal()) {}
 
@@ -36,10 +19,9 @@ void TProgressBar::Update(std::int64_t Done, std::int64_t Total, std::string_vie
   if (permille == FLastPermille && permille != 1000) return;
   FLastPermille = permille;
   constexpr int kWidth = 30;
-  const int filled = permille * kWidth / 1000;
-  std::string bar(static_cast<std::size_t>(filled), '#');
+  std::string bar(static_cast<std::size_t>(permille * kWidth / 1000), '#');
   bar.resize(kWidth, '.');
-  std::string what(What.substr(0, 40));
+  const std::string what(What.substr(0, 40));
   std::fprintf(stderr, "\r[%s] %3d%% %-40s", bar.c_str(), permille / 10, what.c_str());
   std::fflush(stderr);
 }
