@@ -42,8 +42,8 @@ std::optional<TLogDate> ParseLogDate(std::string_view text) {
 }
 
 std::int64_t WholeDaysBetween(const platform::LocalDateTime& now, TLogDate date) {
-  const std::int64_t seconds_now = sys_seconds{sys_days{DateOf(now)}}.time_since_epoch().count() +
-                                   now.Hour * 3600 + now.Minute * 60 + now.Second;
+  const std::int64_t seconds_now =
+      sys_seconds{sys_days{DateOf(now)}}.time_since_epoch().count() + now.Hour * 3600 + now.Minute * 60 + now.Second;
   const std::int64_t seconds_then = sys_seconds{sys_days{date}}.time_since_epoch().count();
   const std::int64_t span = seconds_now > seconds_then ? seconds_now - seconds_then : seconds_then - seconds_now;
   return span / 86400;

@@ -59,12 +59,12 @@ class TLogger {
   void Flush() noexcept;
   void WriteEntry(const TLogEntry& entry);
 
-  TLogDate FLogDate;             // the date the current file is named after
-  std::string FPrefixFileName;   // UTF-8, before the date in the file name
-  std::filesystem::path FPath;   // the log folder
+  TLogDate FLogDate;            // the date the current file is named after
+  std::string FPrefixFileName;  // UTF-8, before the date in the file name
+  std::filesystem::path FPath;  // the log folder
   std::filesystem::path FLogFile;
-  TFixedThreadList FLogs;        // queued TLogEntry blocks, owned; any thread appends
-  std::vector<TLogEntryPtr> FList;  // the batch being written
+  TFixedThreadList FLogs;                     // queued TLogEntry blocks, owned; any thread appends
+  std::vector<TLogEntryPtr> FList;            // the batch being written
   platform::SingleWriterFile FLogFileStream;  // open from one flush to the next
   bool FWritePrefix = true;
   TLogClock FNow;

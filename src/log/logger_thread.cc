@@ -79,12 +79,14 @@ TLoggerThread::~TLoggerThread() {
 void TLoggerThread::Execute() {
   for (;;) {
     FEvent.WaitFor(FOptions.Period);
-    // Read before the flush: whatever was queued before Terminate is in this batch.
-    const bool stopping = FTerminated.load();
+    if (FTerminated.load()) break;
     FlushAll();
     if (FOptions.AfterFlush) FOptions.AfterFlush();
-    if (stopping) return;
   }
+  // Also when the request to stop came in the middle of a flush: whatever was queued
+  // before it goes into this last batch.
+  FlushAll();
+  if (FOptions.AfterFlush) FOptions.AfterFlush();
 }
 
 void TLoggerThread::FlushAll() {
@@ -94,11 +96,13 @@ void TLoggerThread::FlushAll() {
 }
 
 void TLoggerThread::FreeLoggers() {
-  std::lock_guard lock(gRegistry);
-  auto& loggers = FLogs.LockList();
-  for (void* logger : loggers) static_cast<TLogger*>(logger)->FOwnerThread = nullptr;
-  loggers.clear();
-  FLogs.UnlockList();
+  {
+    std::lock_guard lock(gRegistry);
+    auto& loggers = FLogs.LockList();
+    for (void* logger : loggers) static_cast<TLogger*>(logger)->FOwnerThread = nullptr;
+    loggers.clear();
+    FLogs.UnlockList();
+  }
   // Loggers created by others belong to their creators; the thread frees its own.
   FDefault.reset();
 }
@@ -135,8 +139,11 @@ void TLoggerThread::Unregister(TLogger* logger) {
 }
 
 void TLogger::AddLog(std::string_view AMsg, TLogLevel ALevel) noexcept {
+  // Only a call that saw a running thread counts itself, so once StopLogging has
+  // cleared LoggerThread the count drains even while other threads keep calling.
+  if (LoggerThread.load() == nullptr) return;
   gAddLogCalls.fetch_add(1);
-  if (TLoggerThread* thread = LoggerThread.load()) {
+  if (TLoggerThread* thread = LoggerThread.load()) {  // may have stopped in between
     try {
       thread->FDefault->Log(AMsg, ALevel);
     } catch (...) {

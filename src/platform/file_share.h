@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 namespace brevlin::platform {
 
@@ -17,8 +18,14 @@ class SingleWriterFile {
  public:
   SingleWriterFile() = default;
   ~SingleWriterFile() { Close(); }
-  SingleWriterFile(SingleWriterFile&& other) noexcept;
-  SingleWriterFile& operator=(SingleWriterFile&& other) noexcept;
+  SingleWriterFile(SingleWriterFile&& other) noexcept : FHandle(std::exchange(other.FHandle, kClosed)) {}
+  SingleWriterFile& operator=(SingleWriterFile&& other) noexcept {
+    if (this != &other) {
+      Close();
+      FHandle = std::exchange(other.FHandle, kClosed);
+    }
+    return *this;
+  }
   SingleWriterFile(const SingleWriterFile&) = delete;
   SingleWriterFile& operator=(const SingleWriterFile&) = delete;
 

@@ -10,17 +10,6 @@
 
 namespace brevlin::platform {
 
-SingleWriterFile::SingleWriterFile(SingleWriterFile&& other) noexcept
-    : FHandle(std::exchange(other.FHandle, kClosed)) {}
-
-SingleWriterFile& SingleWriterFile::operator=(SingleWriterFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    FHandle = std::exchange(other.FHandle, kClosed);
-  }
-  return *this;
-}
-
 bool SingleWriterFile::Open(const std::filesystem::path& file, std::string_view header) {
   Close();
   int fd;

@@ -29,6 +29,8 @@ std::filesystem::path ExecutableFolder() { return ExecutablePath().parent_path()
 
 std::uint64_t InstanceNumber() { return static_cast<std::uint64_t>(::getpid()); }
 
+void SetInstanceWindow(std::uintptr_t) {}
+
 }  // namespace brevlin::platform
 
 namespace brevlin::platform {
