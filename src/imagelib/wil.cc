@@ -7,7 +7,7 @@
 #include "app/keys.h"
 #include "imagelib/library_file.h"
 #include "imagelib/path_names.h"
-#include "imagelib/zlib_codec.h"
+#include "model/zlib_codec.h"
 #include "platform/clock.h"
 
 // Private copy of the decoder, so other users of stb_image in the program do not clash.
@@ -259,7 +259,7 @@ void TWMPackageImages::DecodeImage(std::int64_t Position, TDXImage& Image) {
     try {
       const auto raw = ZlibInflate(data, limit);
       FillFromRawPixels(*surface, raw, info->BitCount, raw.size() / info->Height);
-    } catch (const EZlibError&) {
+    } catch (const ZlibError&) {
       // Damaged pixel data: the image stays transparent.
     }
   }

@@ -8,10 +8,10 @@
 #include "imagelib/library_file.h"
 #include "imagelib/path_names.h"
 #include "imagelib/stream.h"
-#include "imagelib/zlib_codec.h"
 #include "mini/mini_res_file_info.h"
 #include "mini/package_writer.h"
 #include "mini/wzl_merge.h"
+#include "model/zlib_codec.h"
 
 namespace brevlin {
 
@@ -159,7 +159,7 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
     std::vector<std::uint8_t> body;
     AppendU32(body, static_cast<std::uint32_t>(content.size()));
     body.insert(body.end(), md5.begin(), md5.end());
-    const std::vector<std::uint8_t> packed = ZlibDeflate(content, 9);
+    const std::vector<std::uint8_t> packed = ZlibCompress(content);
     body.insert(body.end(), packed.begin(), packed.end());
     const fs::path target = Options.Out / PathFromUtf8(file.Name + ".z");
     fs::create_directories(target.parent_path());
