@@ -39,6 +39,10 @@ enum class Key : std::int32_t {
   kEnter = 13,
   kEscape = 27,
   kSpace = 32,
+  kA = 'a',
+  kC = 'c',
+  kV = 'v',
+  kX = 'x',
   kDelete = 127,
   kLeft = 0x1000,
   kRight,
@@ -50,6 +54,7 @@ enum class Key : std::int32_t {
   kPageDown,
   kInsert,
   kF1,
+  kF4,
 };
 
 constexpr Key KeyFromChar(char c) { return static_cast<Key>(c); }

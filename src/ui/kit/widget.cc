@@ -54,7 +54,7 @@ bool Widget::IsEnabledInTree() const {
 }
 
 bool Widget::IsVisibleInTree() const {
-  for (const Widget* w = this; w; w = w->parent_) {
+  for (const Widget* w = this; w && !w->is_window_; w = w->parent_) {
     if (!w->visible_) return false;
   }
   return true;
@@ -64,12 +64,14 @@ void Widget::SetCaption(std::string text) {
   if (text == caption_) return;
   caption_ = std::move(text);
   Invalidate();
+  ContentChanged();
 }
 
 void Widget::SetFont(const Font& f) {
   if (f == font_) return;
   font_ = f;
   Invalidate();
+  ContentChanged();
 }
 
 void Widget::SetColor(Color c) {

@@ -76,6 +76,7 @@ class Widget {
   void SetEnabled(bool v);
   // Enabled and every parent enabled: what decides whether input reaches the widget.
   bool IsEnabledInTree() const;
+  // Visible up to the window (whether the window itself is shown does not count).
   bool IsVisibleInTree() const;
   std::int64_t tag() const { return tag_; }
   void SetTag(std::int64_t t) { tag_ = t; }
@@ -158,6 +159,8 @@ class Widget {
   virtual void StateChanged() { Invalidate(); }
   virtual void FocusChanged(bool focused);
   virtual void AttachedToWindow() {}
+  // The caption or the font changed.
+  virtual void ContentChanged() {}
   void PaintBackground(Canvas& canvas);
   // Destroys the children first, while the derived parts they may call still exist.
   void DestroyChildren();

@@ -53,6 +53,8 @@ class Window : public Widget {
 
   Widget* focus() const { return focus_; }
   void SetFocusTo(Widget* w);
+  // Tells the host where the focused widget takes text (the IME window follows the caret).
+  void UpdateTextInput();
   Widget* hover() const { return hover_; }
   // Enter and Escape press these buttons.
   void SetDefaultButton(Widget* w) { default_button_ = w; }
@@ -104,7 +106,6 @@ class Window : public Widget {
   void HideTooltip();
   void ShowTooltip();
   Widget* FocusStep(bool forward);
-  void UpdateTextInput();
   MouseEvent LocalEvent(const Event& ev, Widget* target) const;
   Widget* HitTarget(Point window_pos);
 
