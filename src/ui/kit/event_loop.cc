@@ -153,7 +153,7 @@ void EventLoop::Dispatch(const Event& ev) {
   Window* w = FindWindow(ev.window);
   if (!w) return;
   // A modal window takes all input; the windows under it only repaint and move.
-  if (Window* modal = TopModal(); modal && modal != w && IsInput(ev.type)) return;
+  if (Window* modal = TopModal(); modal && modal != w && modal->showing() && IsInput(ev.type)) return;
   w->HandleEvent(ev);
 }
 

@@ -23,17 +23,14 @@ char32_t NextCodepoint(std::string_view s, std::size_t& i) {
     ++i;
     return kReplacementChar;
   }
-  if (i + len > s.size()) {
-    ++i;
-    return kReplacementChar;
-  }
+  // A broken sequence counts as one bad character covering its lead byte and the
+  // continuation bytes that follow it (the "maximal subpart" rule of the web).
   for (int k = 1; k < len; ++k) {
-    unsigned char b = byte(i + k);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
+    if (i + k >= s.size() || (byte(i + k) & 0xC0) != 0x80) {
+      i += k;
       return kReplacementChar;
     }
-    cp = (cp << 6) | (b & 0x3F);
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
   }
   static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
   i += len;

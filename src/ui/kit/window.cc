@@ -207,7 +207,8 @@ Font TooltipFont() {
 
 Rect TooltipRect(const std::string& text, Point at, Rect client) {
   Font f = TooltipFont();
-  auto lines = WrapText(f, text, kTooltipMaxWidth);
+  const int max_width = std::max(40, std::min(kTooltipMaxWidth, client.width - 2 * kTooltipPadding - 2));
+  auto lines = WrapText(f, text, max_width);
   int w = 0;
   for (auto& l : lines) w = std::max(w, l.width);
   Rect r{at.x, at.y, w + 2 * kTooltipPadding, LineHeight(f) * static_cast<int>(lines.size()) + 2 * kTooltipPadding};
