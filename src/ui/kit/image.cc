@@ -59,6 +59,8 @@ ImageFormat SniffImageFormat(std::span<const std::uint8_t> b) {
 
 namespace {
 
+constexpr long long kMaxImagePixels = 4096LL * 4096;
+
 void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
@@ -100,8 +102,15 @@ std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, std::s
     SetError(error, "image too large");
     return std::nullopt;
   }
-  if (format == ImageFormat::kGif) return DecodeGif(bytes, error);
   int w = 0, h = 0, comp = 0;
+  // Pictures come from skins and web pages: refuse sizes no launcher shows before
+  // decoding allocates for them.
+  if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp) &&
+      static_cast<long long>(w) * h > kMaxImagePixels) {
+    SetError(error, "image too large");
+    return std::nullopt;
+  }
+  if (format == ImageFormat::kGif) return DecodeGif(bytes, error);
   std::unique_ptr<stbi_uc, StbFree> data(
       stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp, 4));
   if (!data) {
