@@ -3,6 +3,7 @@
 //   --screenshot FILE  write what the window shows to FILE (PNG) shortly after start, exit
 //   --exit-after MS    quit after MS milliseconds
 //   --idle-cpu MS      stay idle (no animation) for MS milliseconds, print the CPU time used
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "ui/kit/label.h"
 #include "ui/kit/list_box.h"
 #include "ui/kit/message_box.h"
+#include "ui/kit/page_view.h"
 #include "ui/kit/progress_bar.h"
 #include "ui/kit/tree_view.h"
 #include "ui/kit/window.h"
@@ -57,11 +59,13 @@ kit::PicturePtr ButtonPicture(kit::Size size, kit::Color top, kit::Color bottom)
   auto pic = std::make_shared<kit::Picture>();
   kit::Image img(size.width, size.height);
   kit::Canvas c(img);
-  const int r = size.height / 2;
-  // A pill: gradient body with round ends.
-  c.FillGradientV({r, 0, size.width - 2 * r, size.height}, top, bottom);
-  c.FillCircle({r, r}, r, top.Mix(bottom, 128));
-  c.FillCircle({size.width - r - 1, r}, r, top.Mix(bottom, 128));
+  // A pill: each row spans the body between its two round ends, in the gradient's colour.
+  const double r = size.height / 2.0;
+  for (int y = 0; y < size.height; ++y) {
+    const double dy = y + 0.5 - r;
+    const int inset = static_cast<int>(std::lround(r - std::sqrt(std::max(0.0, r * r - dy * dy))));
+    c.FillRect({inset, y, size.width - 2 * inset, 1}, top.Mix(bottom, y * 255 / std::max(1, size.height - 1)));
+  }
   pic->frames.push_back(std::move(img));
   pic->delays_ms.push_back(0);
   return pic;
@@ -86,6 +90,17 @@ kit::PicturePtr Spinner() {
   }
   return pic;
 }
+
+constexpr const char* kDemoPage = "http://demo.invalid/notice.html";
+constexpr const char* kDemoBanner = "http://demo.invalid/banner.png";
+constexpr const char* kDemoHtml =
+    "<html><body><h2>新区开放公告</h2>"
+    "<p>欢迎来到<b>龙腾</b>世界！<font color=#d00000>今晚八点</font>新区开放，"
+    "请先<a href='https://example.com/register'>注册账号</a>再开始游戏。</p>"
+    "<center><img src='banner.png' alt='banner'></center>"
+    "<ul><li>电信一区：火爆</li><li>网通二区：流畅</li></ul>"
+    "<ol><li>下载客户端</li><li>选择服务器</li><li>开始游戏</li></ol>"
+    "<hr><p>Links open in the system browser (http and https only).</p></body></html>";
 
 kit::Font MakeFont(int size, kit::Color c, bool bold = false) { return {"", size, c, bold, false}; }
 
@@ -160,14 +175,21 @@ class DemoWindow : public kit::Window {
     sizes.SetItems({"800x600", "1024x768", "1280x1024"});
     sizes.SetItemIndex(0);
 
-    // The page area (the rich-text view takes this place).
-    auto& page = Add<kit::Label>();
+    // The notice page. The launcher's HTTP client is wired in by the application; the
+    // demo serves its page and picture from memory under an address of its own.
+    auto& page = Add<kit::PageView>();
     page.SetBounds({232, 44, 380, 250});
-    page.SetTransparent(false);
-    page.SetColor(kit::Color::Rgb(250, 250, 250));
-    page.SetWordWrap(true);
-    page.SetCaption("公告：新区开放，欢迎体验。");
-    page_ = &page;
+    page.SetFetcher([](const std::string& url, kit::PageView::FetchDone done) {
+      if (url == kDemoPage) {
+        done(true, kDemoHtml);
+      } else if (url == kDemoBanner) {
+        auto png = kit::EncodePng(ButtonPicture({300, 36}, kit::Color::Rgb(255, 190, 60), kit::Color::Rgb(200, 90, 0))->first());
+        done(true, std::string(png.begin(), png.end()));
+      } else {
+        done(false, {});
+      }
+    });
+    page.Navigate(kDemoPage);
 
     // Account fields.
     int y = 44;
@@ -299,7 +321,6 @@ class DemoWindow : public kit::Window {
     status->SetCaption(r == kit::ModalResult::kOk ? "对话框：确定" : "对话框：取消");
   }
 
-  kit::Label* page_ = nullptr;
 };
 
 }  // namespace
