@@ -68,9 +68,10 @@ struct Scene {
     }
     auto& page = w.Add<kit::PageView>();
     count(page).SetBounds({232, 44, 380, 250});
-    page.SetHtml("<h2>新区开放公告</h2><p>欢迎来到<b>龙腾</b>世界！新区今晚开放，请先<a href='r'>注册账号</a>。</p>"
-                 "<ul><li>电信一区：火爆</li><li>网通二区：流畅</li></ul><p>Latin text in the notice as well.</p>",
-                 "http://bench.invalid/");
+    page.SetHtml(
+        "<h2>新区开放公告</h2><p>欢迎来到<b>龙腾</b>世界！新区今晚开放，请先<a href='r'>注册账号</a>。</p>"
+        "<ul><li>电信一区：火爆</li><li>网通二区：流畅</li></ul><p>Latin text in the notice as well.</p>",
+        "http://bench.invalid/");
     for (int i = 0; i < 4; ++i) {
       auto& l = w.Add<kit::Label>();
       count(l).SetBounds({628, 46 + 28 * i, 70, 20});
@@ -123,7 +124,8 @@ void BM_FullFrame867x461With30Widgets(benchmark::State& state) {
     scene.window->PaintIfDirty();
   }
   state.counters["widgets"] = scene.widgets;
-  state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FullFrame867x461With30Widgets)->Unit(benchmark::kMillisecond);
 

@@ -76,8 +76,7 @@ TEST_F(TextTest, MeasuresAndWrapsChineseAndLatin) {
   EXPECT_EQ(lines[0].end - lines[0].begin, 12u);  // four characters of three bytes
   auto latin = WrapText(f, "hello brave new world", TextWidth(f, "hello brave") + 1);
   ASSERT_EQ(latin.size(), 2u);
-  EXPECT_EQ(std::string("hello brave new world").substr(latin[1].begin, latin[1].end - latin[1].begin),
-            "new world");
+  EXPECT_EQ(std::string("hello brave new world").substr(latin[1].begin, latin[1].end - latin[1].begin), "new world");
   EXPECT_EQ(WrapText(f, "a\nb\r\nc", 0).size(), 3u);
   // A word longer than the line is broken inside.
   EXPECT_GE(WrapText(f, "abcdefghijklmnopqrstuvwxyz", 30).size(), 3u);
@@ -121,8 +120,8 @@ TEST(Images, DecodesPngBmpJpegAndGifFrames) {
   EXPECT_EQ(j->format, ImageFormat::kJpeg);
   EXPECT_EQ(j->size(), (Size{2, 2}));
 
-  auto gif = DecodePicture(MakeGif(4, 3, {Color::Rgb(255, 0, 0), Color::Rgb(0, 255, 0), Color::Rgb(0, 0, 255)},
-                                   {5, 0, 120}));
+  auto gif =
+      DecodePicture(MakeGif(4, 3, {Color::Rgb(255, 0, 0), Color::Rgb(0, 255, 0), Color::Rgb(0, 0, 255)}, {5, 0, 120}));
   ASSERT_TRUE(gif);
   ASSERT_EQ(gif->frames.size(), 3u);
   EXPECT_TRUE(gif->animated());
@@ -148,7 +147,8 @@ TEST_F(LoopTest, TimersFireOnTheVirtualClockAndStop) {
   std::vector<std::uint32_t> fired;
   auto id = loop.StartTimer(100, [&] { fired.push_back(host.Now()); });
   int once = 0;
-  loop.StartTimer(250, [&] { ++once; }, false);
+  loop.StartTimer(
+      250, [&] { ++once; }, false);
   EXPECT_EQ(loop.NextTimeout(), 100u);
   Advance(99);
   EXPECT_TRUE(fired.empty());
@@ -169,7 +169,8 @@ TEST_F(LoopTest, TimersFireOnTheVirtualClockAndStop) {
 TEST_F(LoopTest, TimersWorkAcrossTheClockWrap) {
   host.SetNow(0xFFFFFFF0u);
   int fired = 0;
-  loop.StartTimer(0x20, [&] { ++fired; }, false);
+  loop.StartTimer(
+      0x20, [&] { ++fired; }, false);
   Advance(0x1F);
   EXPECT_EQ(fired, 0);
   Advance(1);

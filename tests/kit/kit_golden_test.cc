@@ -33,16 +33,16 @@ TEST_F(GoldenTest, ChineseTextSizesStylesAndAlignment) {
   Image frame(360, 150, Premultiply(Color::Rgb(255, 255, 255)));
   Canvas c(frame);
   Font f = DefaultFont();
-  c.DrawText(f, "服务器列表", {4, 4});
+  c.DrawString(f, "服务器列表", {4, 4});
   f.size = 16;
   f.bold = true;
   f.color = Color::Rgb(200, 0, 0);
-  c.DrawText(f, "开始游戏", {100, 2});
+  c.DrawString(f, "开始游戏", {100, 2});
   f = DefaultFont();
   f.size = 14;
   f.underline = true;
   f.color = Color::Rgb(0, 0, 200);
-  c.DrawText(f, "注册账号 Register", {200, 4});
+  c.DrawString(f, "注册账号 Register", {200, 4});
   // Word wrap between CJK characters and at spaces, with each alignment.
   Font body = DefaultFont();
   TextBoxOptions opt;
@@ -181,8 +181,8 @@ TEST_F(GoldenTest, EditBox) {
     };
   };
   Image states = States({120, 29}, make([](EditBox&) {}));
-  Image special = States({120, 29}, make([](EditBox& e) { e.SetPasswordChar(U'*'); }),
-                         {State::kNormal, State::kFocused});
+  Image special =
+      States({120, 29}, make([](EditBox& e) { e.SetPasswordChar(U'*'); }), {State::kNormal, State::kFocused});
   // Read-only, a selection, and IME composition text in the middle.
   auto w = MakeWindow({360, 29});
   auto& ro = w->Add<EditBox>();

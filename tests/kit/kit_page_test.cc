@@ -123,12 +123,11 @@ TEST_F(PageTest, RendersHeadingsParagraphsListsLinksAndImages) {
 }
 
 TEST_F(PageTest, LinkClicksGiveAbsoluteAddressesAndScrollingMovesContent) {
-  site["http://site.test/a/p.html"] = "<p><a href='../pay.html'>充值</a></p>" + std::string(40, ' ') +
-                                      [] {
-                                        std::string s;
-                                        for (int i = 0; i < 40; ++i) s += "<p>行 " + std::to_string(i) + "</p>";
-                                        return s;
-                                      }();
+  site["http://site.test/a/p.html"] = "<p><a href='../pay.html'>充值</a></p>" + std::string(40, ' ') + [] {
+    std::string s;
+    for (int i = 0; i < 40; ++i) s += "<p>行 " + std::to_string(i) + "</p>";
+    return s;
+  }();
   auto w = MakeWindow({220, 140});
   auto& page = w->Add<PageView>();
   page.SetBounds({10, 10, 200, 120});

@@ -51,8 +51,8 @@ const char* StateName(State s) {
   return "?";
 }
 
-Image RenderStates(OffscreenHost& host, EventLoop& loop, Size cell,
-                   const std::function<Widget&(Window&)>& make, const std::vector<State>& states) {
+Image RenderStates(OffscreenHost& host, EventLoop& loop, Size cell, const std::function<Widget&(Window&)>& make,
+                   const std::vector<State>& states) {
   Image strip(cell.width * static_cast<int>(states.size()), cell.height, Premultiply(Color::Rgb(255, 255, 255)));
   Canvas canvas(strip);
   int x = 0;
@@ -175,7 +175,8 @@ std::vector<std::uint8_t> MakeGif(int w, int h, const std::vector<Color>& frames
     for (std::size_t i = 0; i < data.size(); i += 255) {
       std::size_t n = std::min<std::size_t>(255, data.size() - i);
       g.push_back(static_cast<std::uint8_t>(n));
-      g.insert(g.end(), data.begin() + static_cast<std::ptrdiff_t>(i), data.begin() + static_cast<std::ptrdiff_t>(i + n));
+      g.insert(g.end(), data.begin() + static_cast<std::ptrdiff_t>(i),
+               data.begin() + static_cast<std::ptrdiff_t>(i + n));
     }
     g.push_back(0);
   }

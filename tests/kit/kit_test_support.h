@@ -42,8 +42,8 @@ const char* StateName(State s);
 
 // Renders one widget per state, each in its own window of `cell` size, and lays the
 // frames side by side (left to right in the order given).
-Image RenderStates(OffscreenHost& host, EventLoop& loop, Size cell,
-                   const std::function<Widget&(Window&)>& make, const std::vector<State>& states);
+Image RenderStates(OffscreenHost& host, EventLoop& loop, Size cell, const std::function<Widget&(Window&)>& make,
+                   const std::vector<State>& states);
 
 // Stacks images vertically (for goldens made of several strips).
 Image Stack(const std::vector<Image>& rows, Color gap = Color::Rgb(255, 0, 255));

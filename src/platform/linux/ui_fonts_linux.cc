@@ -10,10 +10,8 @@ std::vector<std::filesystem::path> UiFontFiles() {
   // Fixed paths first: the tests' golden images are drawn with the first of these, so
   // the choice must not depend on what else happens to be installed.
   static const char* const kKnown[] = {
-      "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-      "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
-      "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
-      "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+      "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
+      "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",   "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
       "/usr/share/fonts/truetype/arphic/uming.ttc",
   };
   std::vector<fs::path> out;

@@ -181,7 +181,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
 
 SdlHost::~SdlHost() { SDL_Quit(); }
 
-std::unique_ptr<kit::HostWindow> SdlHost::CreateWindow(const kit::WindowSpec& spec) {
+std::unique_ptr<kit::HostWindow> SdlHost::NewWindow(const kit::WindowSpec& spec) {
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (spec.borderless) flags |= SDL_WINDOW_BORDERLESS;
   if (spec.top_most) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
@@ -351,8 +351,7 @@ std::optional<kit::Image> SdlHost::Capture(std::uint32_t window_id) {
   if (!s) return std::nullopt;
   kit::Image img(s->w, s->h);
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888, img.data(),
-                    s->w * 4);
+  SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888, img.data(), s->w * 4);
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   // The surface has no alpha worth keeping: what the window shows is opaque.
   for (int y = 0; y < img.height(); ++y) {

@@ -18,7 +18,7 @@ class SdlHost : public kit::Host {
   static std::unique_ptr<SdlHost> Create(std::string* error);
   ~SdlHost() override;
 
-  std::unique_ptr<kit::HostWindow> CreateWindow(const kit::WindowSpec& spec) override;
+  std::unique_ptr<kit::HostWindow> NewWindow(const kit::WindowSpec& spec) override;
   kit::WaitResult WaitEvent(kit::Event& out, std::optional<std::uint32_t> timeout_ms) override;
   void Wake() override;
   std::uint32_t Now() override;

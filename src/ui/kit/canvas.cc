@@ -6,9 +6,7 @@
 
 namespace brevlin::kit {
 
-Canvas::Canvas(Image& target) : target_(target) {
-  state_.clip = {0, 0, target.width(), target.height()};
-}
+Canvas::Canvas(Image& target) : target_(target) { state_.clip = {0, 0, target.width(), target.height()}; }
 
 void Canvas::Save() { saved_.push_back(state_); }
 
@@ -118,7 +116,8 @@ void Canvas::FillPolygon(std::span<const Point> pts, Color c) {
     xs.clear();
     for (std::size_t i = 0; i < pts.size(); ++i) {
       Point a = pts[i], b = pts[(i + 1) % pts.size()];
-      if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy)) xs.push_back(a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y));
+      if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy))
+        xs.push_back(a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y));
     }
     std::sort(xs.begin(), xs.end());
     const int ty = y + state_.origin.y;

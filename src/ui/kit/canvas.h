@@ -59,8 +59,8 @@ class Canvas {
 
   // Text on one line from the baseline-independent top-left corner `at`.
   // Returns the advance in pixels.
-  int DrawText(const Font& font, std::string_view utf8, Point at, Color c);
-  void DrawText(const Font& font, std::string_view utf8, Point at);
+  int DrawString(const Font& font, std::string_view utf8, Point at, Color c);
+  void DrawString(const Font& font, std::string_view utf8, Point at);
   // Text laid out in a box: wrapped, aligned, clipped to the box.
   void DrawTextBox(const Font& font, std::string_view utf8, Rect box, const TextBoxOptions& opt);
 

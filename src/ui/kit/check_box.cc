@@ -39,7 +39,7 @@ void CheckBox::Paint(Canvas& canvas) {
     }
   }
   Font f = EffectiveFont();
-  canvas.DrawText(f, caption(), {box + 4, (height() - LineHeight(f)) / 2}, f.color);
+  canvas.DrawString(f, caption(), {box + 4, (height() - LineHeight(f)) / 2}, f.color);
   if (focused()) canvas.FrameRect({box + 2, 0, width() - box - 2, height()}, Color::Rgb(0, 0, 0).WithAlpha(90));
 }
 

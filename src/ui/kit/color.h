@@ -19,9 +19,7 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 
   static constexpr Color Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {r, g, b, 255}; }
-  static constexpr Color Rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
-    return {r, g, b, a};
-  }
+  static constexpr Color Rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) { return {r, g, b, a}; }
   static constexpr Color Transparent() { return {0, 0, 0, 0}; }
   // A colour in the Windows 0x00BBGGRR notation that skins carry.
   static constexpr Color FromBgr(std::uint32_t bgr) {
@@ -45,7 +43,9 @@ constexpr Pixel Premultiply(Color c) {
 constexpr Color Unpremultiply(Pixel px) {
   std::uint32_t a = px >> 24;
   if (a == 0) return Color::Transparent();
-  auto u = [a](std::uint32_t v) { return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (v * 255 + a / 2) / a)); };
+  auto u = [a](std::uint32_t v) {
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (v * 255 + a / 2) / a));
+  };
   return {u((px >> 16) & 0xFF), u((px >> 8) & 0xFF), u(px & 0xFF), static_cast<std::uint8_t>(a)};
 }
 

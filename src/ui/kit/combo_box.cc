@@ -173,7 +173,7 @@ void ComboBox::Paint(Canvas& canvas) {
     if (c.background != color()) canvas.FillRect(sel, c.background);
     CanvasSave save(canvas);
     canvas.ClipTo(sel);
-    canvas.DrawText(f, items_[item_index_], {sel.x + 2, sel.y + (sel.height - LineHeight(f)) / 2}, c.text);
+    canvas.DrawString(f, items_[item_index_], {sel.x + 2, sel.y + (sel.height - LineHeight(f)) / 2}, c.text);
   }
   // The arrow of the drop-down button.
   const int cx = width() - button / 2 - 1, cy = height() / 2;

@@ -70,9 +70,7 @@ void EditBox::Select(std::size_t start, std::size_t length) {
   Invalidate();
 }
 
-std::u32string EditBox::Shown() const {
-  return password_char_ ? std::u32string(text_.size(), password_char_) : text_;
-}
+std::u32string EditBox::Shown() const { return password_char_ ? std::u32string(text_.size(), password_char_) : text_; }
 
 Rect EditBox::TextArea() const { return ClientRect().Inset(kPadding); }
 
@@ -283,13 +281,13 @@ void EditBox::Paint(Canvas& canvas) {
     int sx = edges[selection_start()], ex = edges[selection_start() + selection_length()];
     canvas.FillRect({x0 + sx, ty, ex - sx, LineHeight(f)}, kSelectionColor);
   }
-  canvas.DrawText(f, U32ToUtf8(drawn), {x0, ty}, f.color);
+  canvas.DrawString(f, U32ToUtf8(drawn), {x0, ty}, f.color);
   if (show_selection) {
     // Selected characters again in white, clipped to the selection.
     int sx = edges[selection_start()], ex = edges[selection_start() + selection_length()];
     CanvasSave inner(canvas);
     canvas.ClipTo({x0 + sx, ty, ex - sx, LineHeight(f)});
-    canvas.DrawText(f, U32ToUtf8(drawn), {x0, ty}, Color::Rgb(255, 255, 255));
+    canvas.DrawString(f, U32ToUtf8(drawn), {x0, ty}, Color::Rgb(255, 255, 255));
   }
   if (!composition_.empty()) {
     int cx = edges[caret_], cw = edges[caret_ + composition_.size()] - cx;

@@ -184,9 +184,12 @@ void EventLoop::PaintWindows() {
 
 void Timer::Start(std::uint32_t interval_ms, bool repeat) {
   Stop();
-  id_ = loop_.StartTimer(interval_ms, [this] {
-    if (OnTimer) OnTimer();
-  }, repeat);
+  id_ = loop_.StartTimer(
+      interval_ms,
+      [this] {
+        if (OnTimer) OnTimer();
+      },
+      repeat);
 }
 
 void Timer::Stop() {

@@ -48,9 +48,7 @@ std::unique_ptr<Typeface> Typeface::FromBytes(std::vector<std::uint8_t> bytes, i
   return face;
 }
 
-bool Typeface::HasGlyph(char32_t cp) const {
-  return stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp)) != 0;
-}
+bool Typeface::HasGlyph(char32_t cp) const { return stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp)) != 0; }
 
 LineMetrics Typeface::Metrics(int px) const {
   int ascent = 0, descent = 0, gap = 0;
@@ -108,8 +106,7 @@ FontLibrary& FontLibrary::Instance() {
   return library;
 }
 
-bool FontLibrary::AddFace(const std::string& name, const std::filesystem::path& file, int index,
-                          std::string* error) {
+bool FontLibrary::AddFace(const std::string& name, const std::filesystem::path& file, int index, std::string* error) {
   std::vector<std::uint8_t> bytes;
   if (!ReadFile(file, bytes, error)) return false;
   auto face = Typeface::FromBytes(std::move(bytes), index, error);

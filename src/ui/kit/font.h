@@ -18,8 +18,8 @@
 namespace brevlin::kit {
 
 struct Font {
-  std::string name;   // face name; empty or unknown names use the default face
-  int size = 12;      // pixel height of the em square (a Windows font height of -12)
+  std::string name;  // face name; empty or unknown names use the default face
+  int size = 12;     // pixel height of the em square (a Windows font height of -12)
   Color color = Color::Rgb(0, 0, 0);
   bool bold = false;
   bool underline = false;

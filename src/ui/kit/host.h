@@ -61,7 +61,7 @@ class Host {
   virtual ~Host() = default;
 
   // A new window, hidden until SetVisible(true).
-  virtual std::unique_ptr<HostWindow> CreateWindow(const WindowSpec& spec) = 0;
+  virtual std::unique_ptr<HostWindow> NewWindow(const WindowSpec& spec) = 0;
 
   // Waits for the next event, at most `timeout_ms` (forever when empty). kExhausted means
   // no event can ever come (an offscreen host with an empty queue waiting forever).

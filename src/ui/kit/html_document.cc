@@ -155,7 +155,7 @@ class Builder {
         return;
       case GUMBO_TAG_HR:
         EndBlock();
-        doc.blocks.push_back({HtmlBlockKind::kRule});
+        doc.blocks.emplace_back().kind = HtmlBlockKind::kRule;
         return;
       case GUMBO_TAG_IMG: {
         EndBlock();
@@ -341,12 +341,12 @@ std::optional<Color> ParseHtmlColor(std::string_view text) {
     const char* name;
     Color color;
   } kNames[] = {
-      {"black", Color::Rgb(0, 0, 0)},       {"white", Color::Rgb(255, 255, 255)}, {"red", Color::Rgb(255, 0, 0)},
-      {"green", Color::Rgb(0, 128, 0)},     {"lime", Color::Rgb(0, 255, 0)},      {"blue", Color::Rgb(0, 0, 255)},
-      {"yellow", Color::Rgb(255, 255, 0)},  {"gray", Color::Rgb(128, 128, 128)},  {"grey", Color::Rgb(128, 128, 128)},
-      {"orange", Color::Rgb(255, 165, 0)},  {"purple", Color::Rgb(128, 0, 128)},  {"navy", Color::Rgb(0, 0, 128)},
-      {"maroon", Color::Rgb(128, 0, 0)},    {"silver", Color::Rgb(192, 192, 192)}, {"teal", Color::Rgb(0, 128, 128)},
-      {"olive", Color::Rgb(128, 128, 0)},   {"aqua", Color::Rgb(0, 255, 255)},    {"fuchsia", Color::Rgb(255, 0, 255)},
+      {"black", Color::Rgb(0, 0, 0)},      {"white", Color::Rgb(255, 255, 255)},  {"red", Color::Rgb(255, 0, 0)},
+      {"green", Color::Rgb(0, 128, 0)},    {"lime", Color::Rgb(0, 255, 0)},       {"blue", Color::Rgb(0, 0, 255)},
+      {"yellow", Color::Rgb(255, 255, 0)}, {"gray", Color::Rgb(128, 128, 128)},   {"grey", Color::Rgb(128, 128, 128)},
+      {"orange", Color::Rgb(255, 165, 0)}, {"purple", Color::Rgb(128, 0, 128)},   {"navy", Color::Rgb(0, 0, 128)},
+      {"maroon", Color::Rgb(128, 0, 0)},   {"silver", Color::Rgb(192, 192, 192)}, {"teal", Color::Rgb(0, 128, 128)},
+      {"olive", Color::Rgb(128, 128, 0)},  {"aqua", Color::Rgb(0, 255, 255)},     {"fuchsia", Color::Rgb(255, 0, 255)},
   };
   for (const auto& n : kNames) {
     if (s == n.name) return n.color;
@@ -366,7 +366,8 @@ HtmlDocument ParseHtml(std::string_view html, std::size_t max_bytes) {
       break;
     }
   }
-  std::unique_ptr<GumboOutput, GumboFree> out(gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()));
+  std::unique_ptr<GumboOutput, GumboFree> out(
+      gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()));
   Builder b;
   if (out && out->root) {
     b.Walk(out->root, {}, 0);

@@ -28,8 +28,8 @@ enum class HtmlBlockKind { kParagraph, kHeading, kListItem, kImage, kRule, kPref
 
 struct HtmlBlock {
   HtmlBlockKind kind = HtmlBlockKind::kParagraph;
-  int level = 0;        // heading 1..6, list nesting depth 1..
-  std::string bullet;   // "•" or "3." for list items
+  int level = 0;       // heading 1..6, list nesting depth 1..
+  std::string bullet;  // "•" or "3." for list items
   HAlign align = HAlign::kLeft;
   std::vector<HtmlRun> runs;
   std::string image_src;  // kImage

@@ -72,8 +72,8 @@ struct StbFree {
 std::optional<Picture> DecodeGif(std::span<const std::uint8_t> bytes, std::string* error) {
   int* delays = nullptr;
   int w = 0, h = 0, frames = 0, comp = 0;
-  std::unique_ptr<stbi_uc, StbFree> data(stbi_load_gif_from_memory(
-      bytes.data(), static_cast<int>(bytes.size()), &delays, &w, &h, &frames, &comp, 4));
+  std::unique_ptr<stbi_uc, StbFree> data(
+      stbi_load_gif_from_memory(bytes.data(), static_cast<int>(bytes.size()), &delays, &w, &h, &frames, &comp, 4));
   std::unique_ptr<int, StbFree> delay_guard(delays);
   if (!data || frames <= 0) {
     SetError(error, std::string("GIF: ") + stbi_failure_reason());

@@ -169,7 +169,7 @@ void ListBox::Paint(Canvas& canvas) {
     if (OnItemColor) OnItemColor(*this, i, c);
     Rect row{area.x, y, area.width, ih};
     if (c.background != color()) canvas.FillRect(row, c.background);
-    canvas.DrawText(f, items_[i], {row.x + 3, y + text_dy}, c.text);
+    canvas.DrawString(f, items_[i], {row.x + 3, y + text_dy}, c.text);
   }
   canvas.Restore();
   canvas.Save();

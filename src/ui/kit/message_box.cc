@@ -83,9 +83,12 @@ void MessageIconView::Paint(Canvas& canvas) {
 
 MessageDialog::MessageDialog(EventLoop& loop, const std::string& text, const std::string& caption,
                              MessageButtons buttons, MessageIcon icon)
-    : Window(loop, WindowSpec{caption, {0, 0, Measure(text, icon, Defs(buttons).size()).width,
-                                        Measure(text, icon, Defs(buttons).size()).height},
-                              false, true, true}) {
+    : Window(loop, WindowSpec{caption,
+                              {0, 0, Measure(text, icon, Defs(buttons).size()).width,
+                               Measure(text, icon, Defs(buttons).size()).height},
+                              false,
+                              true,
+                              true}) {
   SetColor(kWindowColor);
   const std::vector<ButtonDef> defs = Defs(buttons);
   const Size size = bounds().width > 0 ? Size{width(), height()} : Size{};

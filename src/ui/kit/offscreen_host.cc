@@ -35,7 +35,7 @@ void OffscreenWindow::Raise() {
 
 OffscreenHost::OffscreenHost(Size screen) : screen_(screen) {}
 
-std::unique_ptr<HostWindow> OffscreenHost::CreateWindow(const WindowSpec& spec) {
+std::unique_ptr<HostWindow> OffscreenHost::NewWindow(const WindowSpec& spec) {
   return std::make_unique<OffscreenWindow>(*this, next_id_++, spec);
 }
 

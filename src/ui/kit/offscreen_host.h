@@ -61,7 +61,7 @@ class OffscreenHost : public Host {
  public:
   explicit OffscreenHost(Size screen = {1024, 768});
 
-  std::unique_ptr<HostWindow> CreateWindow(const WindowSpec& spec) override;
+  std::unique_ptr<HostWindow> NewWindow(const WindowSpec& spec) override;
   WaitResult WaitEvent(Event& out, std::optional<std::uint32_t> timeout_ms) override;
   void Wake() override {}
   std::uint32_t Now() override { return now_; }

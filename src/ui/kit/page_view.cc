@@ -154,7 +154,8 @@ void PageView::LayoutText(const HtmlBlock& block, int& y, int width) {
 
   if (block.kind == HtmlBlockKind::kListItem) {
     Font bullet = base;
-    fragments_.push_back({{kPadding + indent - TextWidth(bullet, block.bullet) - 6, y, 0, 0}, block.bullet, bullet, ""});
+    fragments_.push_back(
+        {{kPadding + indent - TextWidth(bullet, block.bullet) - 6, y, 0, 0}, block.bullet, bullet, ""});
     Fragment& f = fragments_.back();
     f.box.width = TextWidth(bullet, block.bullet);
     f.box.height = LineHeight(bullet);
@@ -340,7 +341,7 @@ void PageView::Paint(Canvas& canvas) {
     }
     for (const Fragment& f : fragments_) {
       if (f.box.Intersect(visible).Empty()) continue;
-      canvas.DrawText(f.font, f.text, f.box.Origin(), f.font.color);
+      canvas.DrawString(f.font, f.text, f.box.Origin(), f.font.color);
     }
   }
   scroll_.Paint(canvas, VScrollBar::TrackFor(area));

@@ -136,11 +136,11 @@ int DrawTextRun(Canvas& canvas, const Font& font, std::string_view s, int x, int
   return advance;
 }
 
-int Canvas::DrawText(const Font& font, std::string_view utf8, Point at, Color c) {
+int Canvas::DrawString(const Font& font, std::string_view utf8, Point at, Color c) {
   return DrawTextRun(*this, font, utf8, at.x, at.y, c);
 }
 
-void Canvas::DrawText(const Font& font, std::string_view utf8, Point at) { DrawText(font, utf8, at, font.color); }
+void Canvas::DrawString(const Font& font, std::string_view utf8, Point at) { DrawString(font, utf8, at, font.color); }
 
 void Canvas::DrawTextBox(const Font& font, std::string_view utf8, Rect box, const TextBoxOptions& opt) {
   CanvasSave save(*this);

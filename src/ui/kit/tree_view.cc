@@ -262,7 +262,7 @@ void TreeView::Paint(Canvas& canvas) {
         Color sel = focused() ? kSelectionColor : Color::Rgb(128, 128, 128);
         canvas.FillRect({tx - 2, y + 1, tw + 4, ih - 2}, sel);
       }
-      canvas.DrawText(d.font, node.text, {tx, y + (ih - LineHeight(d.font)) / 2}, d.font.color);
+      canvas.DrawString(d.font, node.text, {tx, y + (ih - LineHeight(d.font)) / 2}, d.font.color);
     }
   }
   scroll_.Paint(canvas, VScrollBar::TrackFor(ClientRect().Inset(1)));

@@ -38,8 +38,8 @@ class TreeNode {
 
 // What the item-draw callback may change before a node is drawn.
 struct TreeItemDraw {
-  Font font;          // the font colour is the text colour
-  Color background;   // row background
+  Font font;         // the font colour is the text colour
+  Color background;  // row background
   bool selected = false;
   bool hot = false;
 };

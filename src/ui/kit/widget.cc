@@ -32,11 +32,15 @@ void Widget::SetBounds(Rect r) {
 void Widget::BoundsChanged(Rect) {}
 
 void Widget::SetVisible(bool v) {
+  if (is_window_) {  // a window shows and hides its host window
+    v ? static_cast<Window*>(this)->Show() : static_cast<Window*>(this)->Hide();
+    return;
+  }
   if (v == visible_) return;
   if (!v) Invalidate();
   visible_ = v;
   if (v) Invalidate();
-  if (window_ && !is_window_) window_->WidgetStateChanged(this);
+  if (window_) window_->WidgetStateChanged(this);
 }
 
 void Widget::SetEnabled(bool v) {

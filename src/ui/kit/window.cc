@@ -31,7 +31,7 @@ void CollectFocusable(Widget& w, std::vector<Widget*>& out) {
 }  // namespace
 
 Window::Window(EventLoop& loop, const WindowSpec& spec)
-    : loop_(loop), host_(loop.host().CreateWindow(spec)), title_(spec.title), hint_timer_(loop) {
+    : loop_(loop), host_(loop.host().NewWindow(spec)), title_(spec.title), hint_timer_(loop) {
   is_window_ = true;
   Widget::visible_ = false;
   top_most_ = spec.top_most;
@@ -86,8 +86,8 @@ void Window::SetTopMost(bool t) {
 }
 
 void Window::CenterOver(const Window& other) {
-  SetBounds({other.left() + (other.width() - width()) / 2, other.top() + (other.height() - height()) / 2, width(),
-             height()});
+  SetBounds(
+      {other.left() + (other.width() - width()) / 2, other.top() + (other.height() - height()) / 2, width(), height()});
 }
 
 ModalResult Window::ShowModal() {

@@ -183,7 +183,8 @@ class DemoWindow : public kit::Window {
       if (url == kDemoPage) {
         done(true, kDemoHtml);
       } else if (url == kDemoBanner) {
-        auto png = kit::EncodePng(ButtonPicture({300, 36}, kit::Color::Rgb(255, 190, 60), kit::Color::Rgb(200, 90, 0))->first());
+        auto png = kit::EncodePng(
+            ButtonPicture({300, 36}, kit::Color::Rgb(255, 190, 60), kit::Color::Rgb(200, 90, 0))->first());
         done(true, std::string(png.begin(), png.end()));
       } else {
         done(false, {});
@@ -320,7 +321,6 @@ class DemoWindow : public kit::Window {
     kit::ModalResult r = dialog.ShowModal();
     status->SetCaption(r == kit::ModalResult::kOk ? "对话框：确定" : "对话框：取消");
   }
-
 };
 
 }  // namespace
@@ -346,14 +346,17 @@ int main(int argc, char** argv) {
     window.Show();
     if (opt.exit_after_ms > 0) loop.StartTimer(static_cast<std::uint32_t>(opt.exit_after_ms), [&] { loop.Quit(); });
     if (!opt.screenshot.empty()) {
-      loop.StartTimer(500, [&] {
-        auto shot = host->Capture(window.host_window().id());
-        if (!shot || !kit::WritePng(*shot, opt.screenshot)) {
-          std::fprintf(stderr, "brevlin-kit-demo: cannot write %s\n", opt.screenshot.c_str());
-          rc = 1;
-        }
-        loop.Quit();
-      }, false);
+      loop.StartTimer(
+          500,
+          [&] {
+            auto shot = host->Capture(window.host_window().id());
+            if (!shot || !kit::WritePng(*shot, opt.screenshot)) {
+              std::fprintf(stderr, "brevlin-kit-demo: cannot write %s\n", opt.screenshot.c_str());
+              rc = 1;
+            }
+            loop.Quit();
+          },
+          false);
     }
     std::clock_t cpu_start = 0;
     std::uint32_t wall_start = 0;
@@ -362,7 +365,8 @@ int main(int argc, char** argv) {
       loop.RunPending();  // the first frame is no idle work
       cpu_start = std::clock();
       wall_start = loop.Now();
-      loop.StartTimer(static_cast<std::uint32_t>(opt.idle_cpu_ms), [&] { loop.Quit(); }, false);
+      loop.StartTimer(
+          static_cast<std::uint32_t>(opt.idle_cpu_ms), [&] { loop.Quit(); }, false);
     }
     loop.Run();
     if (opt.idle_cpu_ms > 0) {
