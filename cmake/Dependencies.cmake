@@ -26,6 +26,12 @@ endfunction()
 
 find_package(Threads REQUIRED)
 
+if(WIN32)
+  # Static libraries only (one self-contained exe). Set here, not in the toolchain file:
+  # CMake's Windows platform files would put the DLL import libraries (.dll.a) back first.
+  set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+endif()
+
 brevlin_static_lib(zlib zlib.h z)
 brevlin_static_lib(gcrypt gcrypt.h gcrypt)
 brevlin_static_lib(gpgerror gpg-error.h gpg-error)
@@ -71,8 +77,10 @@ if(BREVLIN_BUILD_TESTS)
     set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-    add_library(GTest::gtest_main ALIAS gtest_main)
-    add_library(GTest::gmock ALIAS gmock)
+    if(NOT TARGET GTest::gtest_main)  # GoogleTest 1.11+ defines the namespaced names itself
+      add_library(GTest::gtest_main ALIAS gtest_main)
+      add_library(GTest::gmock ALIAS gmock)
+    endif()
   else()
     find_package(GTest REQUIRED)
   endif()

@@ -1,5 +1,7 @@
 #include "gate/msg_encoding.h"
 
+#include "gate/msg_encoding_x86.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -37,9 +39,10 @@ std::vector<std::uint8_t> DecodeAll(std::string_view text) {
 
 std::size_t SixBitEncode(const std::uint8_t* src, std::size_t len, char* dest) {
   if (src == nullptr || len == 0) return 0;
-  char* out = dest;
   std::size_t whole = len - len % 3;
-  for (std::size_t i = 0; i < whole; i += 3) {
+  std::size_t fast = detail::SixBitEncodeGroupsFast(src, len / 3, dest);
+  char* out = dest + fast * 4;
+  for (std::size_t i = fast * 3; i < whole; i += 3) {
     std::uint8_t y1 = src[i] ^ kXor;
     std::uint8_t y2 = src[i + 1] ^ kXor;
     std::uint8_t y3 = src[i + 2] ^ kXor;
@@ -68,9 +71,10 @@ std::size_t SixBitEncode(const std::uint8_t* src, std::size_t len, char* dest) {
 
 std::size_t SixBitDecode(const char* src, std::size_t len, std::uint8_t* dest) {
   if (src == nullptr || len == 0) return 0;
-  std::uint8_t* out = dest;
   std::size_t whole = len - len % 4;
-  for (std::size_t i = 0; i < whole; i += 4) {
+  std::size_t fast = detail::SixBitDecodeGroupsFast(src, len / 4, dest);
+  std::uint8_t* out = dest + fast * 3;
+  for (std::size_t i = fast * 4; i < whole; i += 4) {
     std::uint8_t k1 = Value(src[i]);
     std::uint8_t k2 = Value(src[i + 1]);
     std::uint8_t k3 = Value(src[i + 2]);

@@ -21,7 +21,8 @@ void TFixedThreadList::Add(void* Item) {
   }
   if (FDuplicates == dupError) {
     char text[64];
-    std::snprintf(text, sizeof text, "List does not allow duplicates ($0%" PRIXPTR ")", reinterpret_cast<std::uintptr_t>(Item));
+    std::snprintf(text, sizeof text, "List does not allow duplicates ($0%" PRIXPTR ")",
+                  reinterpret_cast<std::uintptr_t>(Item));
     throw EListError(text);
   }
 }

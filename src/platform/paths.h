@@ -21,7 +21,13 @@ std::filesystem::path ExecutablePath();
 std::filesystem::path ExecutableFolder();
 
 // A number that tells running instances apart, used in log file names: the process id
-// on Linux, the application window handle on Windows.
+// on Linux; on Windows the application window handle once a window host has registered
+// one with SetInstanceWindow, the process id before that.
 std::uint64_t InstanceNumber();
+
+// Registers the application window (its native handle as a number; 0 withdraws it) for
+// InstanceNumber. Window hosts call it when they create and destroy the main window.
+// Linux names instances by process id, so there it has no effect. Thread-safe.
+void SetInstanceWindow(std::uintptr_t window);
 
 }  // namespace brevlin::platform

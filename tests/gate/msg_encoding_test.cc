@@ -62,6 +62,38 @@ TEST(SixBit, EveryCharacterIsPrintableAndNeverAFrameMark) {
   }
 }
 
+// The encoder as a byte-at-a-time state machine (phase 2, 4, 6 and a carry), the form
+// the peers were written from; the fast group kernels must agree with it exactly.
+std::string ReferenceEncode(std::string_view in) {
+  std::string out;
+  int phase = 2;
+  std::uint8_t carry = 0;
+  for (char ch : in) {
+    std::uint8_t y = static_cast<std::uint8_t>(ch) ^ 0x57;
+    if (phase == 6) {
+      out += static_cast<char>((y & 0x3F) + 0x3C);
+      carry |= (y >> 2) & 0x30;
+      out += static_cast<char>(carry + 0x3C);
+      carry = 0;
+    } else {
+      out += static_cast<char>((((y >> 2) & 0x3C) | (y & 0x03)) + 0x3C);
+      carry = static_cast<std::uint8_t>((carry << 2) | ((y >> 2) & 0x03));
+    }
+    phase = phase % 6 + 2;
+  }
+  if (phase != 2) out += static_cast<char>(carry + 0x3C);
+  return out;
+}
+
+TEST(SixBit, AgreesWithTheByteAtATimeEncoderAtEveryLength) {
+  std::mt19937 rng(7);
+  for (std::size_t len = 0; len < 400; ++len) {
+    std::string in(len, '\0');
+    for (auto& c : in) c = static_cast<char>(rng());
+    ASSERT_EQ(Encode(in), ReferenceEncode(in)) << "length " << len;
+  }
+}
+
 TEST(SixBit, RoundTripsRandomDataOfEveryLength) {
   std::mt19937 rng(42);
   for (std::size_t len = 0; len < 300; ++len) {

@@ -1,0 +1,132 @@
+// The platform services behave the same on every OS: these tests run natively and, in the
+// Windows cross build, under Wine.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/file_share.h"
+#include "platform/local_time.h"
+#include "platform/paths.h"
+#include "support/temp_dir.h"
+
+namespace brevlin::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CodePage, ConvertsBothWays) {
+  struct Case {
+    const char* utf8;
+    const char* gbk;
+  };
+  for (Case c : {Case{"", ""},
+                 {"plain ASCII 123", "plain ASCII 123"},
+                 {"\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4"},  // 中文
+                 {"\xE2\x82\xAC", "\x80"},                          // € is the single byte 0x80
+                 {"\xC3\xA9", "\xA8\xA6"},                          // é (pinyin)
+                 {"a\xE4\xB8\x80z", "a\xD2\xBBz"}}) {               // 一 between ASCII
+    EXPECT_EQ(Utf8ToAnsi(c.utf8), c.gbk) << c.utf8;
+    EXPECT_EQ(AnsiToUtf8(c.gbk), c.utf8) << c.utf8;
+  }
+}
+
+TEST(CodePage, UnmappableAndDamagedTextsAreReplacedNotCut) {
+  // UTF-8 → 936: a character the code page lacks, or a broken sequence, is one "?".
+  EXPECT_EQ(Utf8ToAnsi("a\xED\x95\x9Cz"), "a?z");  // 한 (Hangul syllable)
+  EXPECT_EQ(Utf8ToAnsi("a\xFFz"), "a?z");
+  // 936 → UTF-8: a byte that starts no valid character is U+FFFD; the rest survives.
+  EXPECT_EQ(AnsiToUtf8("a\xFFz"), "a\uFFFDz");
+  EXPECT_EQ(AnsiToUtf8("\xD6\xD0\xD6"), "\u4E2D\uFFFD");  // cut after a lead byte
+}
+
+TEST(Clock, TicksAdvanceInMillisecondsAndAgesSurviveTheWrap) {
+  std::uint32_t start = TickCount();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::uint32_t age = TicksSince(start, TickCount());
+  EXPECT_GE(age, 15u);  // coarse timers (Windows: 10-16 ms steps) may round down
+  EXPECT_LT(age, 10000u);
+  EXPECT_EQ(TicksSince(0xFFFFFFF0u, 0x10u), 0x20u);
+}
+
+TEST(Paths, TempFolderAndUniqueTempFiles) {
+  fs::path folder = TempFolder();
+  ASSERT_TRUE(fs::is_directory(folder)) << folder;
+  fs::path a = UniqueTempFile("brevlin-platform-test-");
+  fs::path b = UniqueTempFile("brevlin-platform-test-");
+  EXPECT_NE(a, b);
+  for (const fs::path& f : {a, b}) {
+    EXPECT_TRUE(fs::is_regular_file(f)) << f;
+    EXPECT_EQ(fs::file_size(f), 0u);
+    // Compared as text: MinGW's fs::equivalent cannot open folders.
+    EXPECT_EQ((f.parent_path() / "").lexically_normal(), (folder / "").lexically_normal());
+    EXPECT_EQ(f.filename().string().rfind("brevlin-platform-test-", 0), 0u) << "keeps the whole prefix: " << f;
+    fs::remove(f);
+  }
+}
+
+TEST(Paths, ExecutableIsThisTestProgram) {
+  fs::path exe = ExecutablePath();
+  EXPECT_TRUE(exe.is_absolute()) << exe;
+  EXPECT_TRUE(fs::is_regular_file(exe)) << exe;
+  EXPECT_EQ(exe.stem().string(), "test_platform");
+  EXPECT_EQ(ExecutableFolder(), exe.parent_path());
+}
+
+TEST(Paths, InstanceNumberIsTheProcessUntilAWindowIsRegistered) {
+  std::uint64_t process = InstanceNumber();
+  EXPECT_NE(process, 0u);
+  EXPECT_EQ(InstanceNumber(), process) << "stable within a run";
+  SetInstanceWindow(0x12340);
+#ifdef _WIN32
+  EXPECT_EQ(InstanceNumber(), 0x12340u) << "Windows names an instance by its window";
+#else
+  EXPECT_EQ(InstanceNumber(), process) << "Linux names an instance by its process";
+#endif
+  SetInstanceWindow(0);
+  EXPECT_EQ(InstanceNumber(), process);
+}
+
+TEST(LocalTime, FieldsAreCalendarValues) {
+  LocalDateTime t = LocalNow();
+  EXPECT_GE(t.Year, 2024);
+  EXPECT_LT(t.Year, 2200);
+  EXPECT_TRUE(t.Month >= 1 && t.Month <= 12) << t.Month;
+  EXPECT_TRUE(t.Day >= 1 && t.Day <= 31) << t.Day;
+  EXPECT_TRUE(t.Hour >= 0 && t.Hour <= 23) << t.Hour;
+  EXPECT_TRUE(t.Minute >= 0 && t.Minute <= 59) << t.Minute;
+  EXPECT_TRUE(t.Second >= 0 && t.Second <= 59) << t.Second;
+}
+
+TEST(SingleWriterFile, OneWriterAtATimeReadersWelcomeHeaderOnce) {
+  brevlin::testing::TempDir dir;
+  fs::path file = dir / "a.log";
+  const std::string bom = "\xFF\xFE";
+  {
+    SingleWriterFile first;
+    ASSERT_TRUE(first.Open(file, bom));
+    ASSERT_TRUE(first.Write("ab", 2));
+    SingleWriterFile second;
+    EXPECT_FALSE(second.Open(file, bom)) << "a held file refuses a second writer";
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_FALSE(second.Write("x", 1));
+    EXPECT_EQ(brevlin::testing::ReadFile(file), bom + "ab") << "readable while held";
+
+    SingleWriterFile moved = std::move(first);
+    EXPECT_FALSE(first.IsOpen());  // NOLINT(bugprone-use-after-move): moved-from state is part of the contract
+    EXPECT_TRUE(moved.Write("cd", 2));
+  }
+  SingleWriterFile again;
+  ASSERT_TRUE(again.Open(file, bom)) << "closing lets the next writer in";
+  ASSERT_TRUE(again.Write("ef", 2));
+  again.Close();
+  EXPECT_EQ(brevlin::testing::ReadFile(file), bom + "abcdef") << "appended, header only when empty";
+  EXPECT_FALSE(again.Open(dir / "missing-folder" / "b.log")) << "the folder must exist";
+}
+
+}  // namespace
+}  // namespace brevlin::platform

@@ -1,0 +1,144 @@
+// brevlin-pack as an operator runs it: real process, stdin/stdout, exit codes.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace brevlin {
+namespace {
+
+using testing::ProcessResult;
+using testing::ReadFile;
+using testing::RunProcess;
+
+ProcessResult Pack(const std::vector<std::string>& args, const std::string& input = {}) {
+  return RunProcess(testing::BuildBinDir() / "brevlin-pack", args, input);
+}
+
+// A failing command prints exactly one line on stderr and exits 1.
+void ExpectOneLineError(const ProcessResult& r, std::string_view mentions = {}) {
+  EXPECT_EQ(r.exit_code, 1);
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_EQ(r.err.rfind("brevlin-pack: ", 0), 0u) << r.err;
+  if (!mentions.empty()) {
+    EXPECT_NE(r.err.find(mentions), std::string::npos) << r.err;
+  }
+}
+
+TEST(PackText, EncryptThenDecryptGivesTheTextBack) {
+  ProcessResult enc = Pack({"text", "encrypt"}, "服务器列表\n");
+  ASSERT_EQ(enc.exit_code, 0) << enc.err;
+  ProcessResult dec = Pack({"text", "decrypt"}, enc.out);
+  ASSERT_EQ(dec.exit_code, 0) << dec.err;
+  EXPECT_EQ(dec.out, "服务器列表\n");
+
+  ProcessResult other = Pack({"text", "encrypt", "--key-text", "K"}, "abc");
+  EXPECT_EQ(Pack({"text", "decrypt", "--key-text", "K"}, other.out).out, "abc\n");
+}
+
+TEST(PackText, BadInputIsAOneLineError) {
+  ExpectOneLineError(Pack({"text", "decrypt"}, "not*base64"), "Base64");
+  ExpectOneLineError(Pack({"text", "decrypt"}, ""));
+  ExpectOneLineError(Pack({"text", "decrypt"}, "QUJD"), "too short");
+  ExpectOneLineError(Pack({"text"}));
+  ExpectOneLineError(Pack({"--keys", "/nonexistent/keys.ini", "text", "encrypt"}));
+}
+
+TEST(PackSixbit, EncodesAndDecodesBytes) {
+  ProcessResult enc = Pack({"sixbit", "encode"}, "abc");
+  EXPECT_EQ(enc.out, "JIpA\n");
+  std::string bytes("\x00\x01\xfe\xff\x57", 5);
+  ProcessResult round = Pack({"sixbit", "decode"}, Pack({"sixbit", "encode"}, bytes).out);
+  EXPECT_EQ(round.exit_code, 0);
+  EXPECT_EQ(round.out, bytes);
+}
+
+TEST(PackHelp, EverySubcommandHasHelp) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"},
+                                                                 {"text", "encrypt", "--help"},
+                                                                 {"sixbit", "decode", "--help"},
+                                                                 {"trailer", "write", "--help"}}) {
+    ProcessResult r = Pack(args);
+    EXPECT_EQ(r.exit_code, 0) << args.front();
+    EXPECT_NE(r.out.find("Usage"), std::string::npos) << r.out;
+  }
+}
+
+class PackTrailer : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  std::filesystem::path launcher = dir.Write("launcher.bin", "PROGRAM-BYTES");
+};
+
+TEST_F(PackTrailer, WriteThenReadGivesEveryValueBack) {
+  nlohmann::json config = {{"ConfigTitle", "龙城"},          {"ServerListURL", "local"},
+                           {"ServerListURL1", "http://a/1"}, {"ServerListURL2", "http://a/2"},
+                           {"UseShield", true},              {"ShieldInfoURL", "http://s/1"},
+                           {"ShieldInfoURL1", "http://s/2"}, {"SkinSize", 123},
+                           {"SkinOffset", 13}};
+  auto cfg = dir.Write("config.json", config.dump());
+  ProcessResult w = Pack({"trailer", "write", cfg.string(), launcher.string()});
+  ASSERT_EQ(w.exit_code, 0) << w.err;
+  EXPECT_EQ(std::filesystem::file_size(launcher), 13u + 1408u);
+  EXPECT_EQ(ReadFile(launcher).substr(0, 13), "PROGRAM-BYTES");
+
+  ProcessResult r = Pack({"trailer", "read", launcher.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out), config);
+}
+
+TEST_F(PackTrailer, MissingKeysTakeTheirEmptyValues) {
+  auto cfg = dir.Write("config.json", R"({"ConfigTitle":"T"})");
+  ASSERT_EQ(Pack({"trailer", "write", cfg.string(), launcher.string()}).exit_code, 0);
+  auto j = nlohmann::json::parse(Pack({"trailer", "read", launcher.string()}).out);
+  EXPECT_EQ(j["ConfigTitle"], "T");
+  EXPECT_EQ(j["ServerListURL"], "");
+  EXPECT_EQ(j["UseShield"], false);
+  EXPECT_EQ(j["SkinOffset"], 0);
+  EXPECT_EQ(j.size(), 9u) << "exactly the nine keys";
+}
+
+TEST_F(PackTrailer, BadConfigurationsWriteNothing) {
+  struct Case {
+    const char* json;
+    const char* mentions;
+  };
+  for (Case c : {Case{R"({"ConfigTitle":")" "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx" R"("})",
+                      "ConfigTitle"},
+                 {R"({"Title":"x"})", "Title"},
+                 {R"({"UseShield":"yes"})", "UseShield"},
+                 {R"({"SkinSize":1.5})", "SkinSize"},
+                 {R"({"SkinSize":4294967296})", "SkinSize"},
+                 {R"([1,2])", "object"},
+                 {R"({"ConfigTitle":)", "JSON"}}) {
+    auto cfg = dir.Write("bad.json", c.json);
+    ExpectOneLineError(Pack({"trailer", "write", cfg.string(), launcher.string()}), c.mentions);
+    EXPECT_EQ(std::filesystem::file_size(launcher), 13u) << c.json;
+  }
+  auto good = dir.Write("good.json", "{}");
+  ExpectOneLineError(Pack({"trailer", "write", good.string(), (dir / "absent").string()}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "absent"));
+}
+
+TEST_F(PackTrailer, ReadingAFileWithoutATrailerFails) {
+  ExpectOneLineError(Pack({"trailer", "read", launcher.string()}), "shorter");
+  ExpectOneLineError(Pack({"trailer", "read", (dir / "none").string()}));
+}
+
+TEST_F(PackTrailer, AnotherKeysFileIsUsedForWriteAndRead) {
+  std::string keys = ReadFile(BREVLIN_KEYS_FILE_FOR_TESTS);
+  auto pos = keys.find("key_a = ");
+  keys.replace(pos, 8 + 36, "key_a = 00000000-1111-2222-3333-444444444444");
+  auto other = dir.Write("other.ini", keys);
+  auto cfg = dir.Write("c.json", R"({"ConfigTitle":"Other"})");
+  ASSERT_EQ(Pack({"--keys", other.string(), "trailer", "write", cfg.string(), launcher.string()}).exit_code, 0);
+  auto j = nlohmann::json::parse(Pack({"--keys", other.string(), "trailer", "read", launcher.string()}).out);
+  EXPECT_EQ(j["ConfigTitle"], "Other");
+  ProcessResult builtin = Pack({"trailer", "read", launcher.string()});
+  EXPECT_TRUE(builtin.exit_code != 0 || nlohmann::json::parse(builtin.out)["ConfigTitle"] != "Other");
+}
+
+}  // namespace
+}  // namespace brevlin

@@ -1,0 +1,14 @@
+// The subcommand groups of brevlin-pack; each adds itself to the application.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include "pack_context.h"
+
+namespace brevlin::pack {
+
+void AddTextCommands(CLI::App& app, PackContext& ctx);
+void AddSixbitCommands(CLI::App& app, PackContext& ctx);
+void AddTrailerCommands(CLI::App& app, PackContext& ctx);
+
+}  // namespace brevlin::pack
