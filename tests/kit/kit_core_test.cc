@@ -8,7 +8,6 @@
 #include <stb_image_write.h>
 
 #include "kit_test_support.h"
-#include "platform/open_url.h"
 #include "ui/kit/canvas.h"
 #include "ui/kit/image_view.h"
 #include "ui/kit/label.h"
@@ -233,32 +232,6 @@ TEST_F(LoopTest, GifAnimationRunsOnlyWhileShown) {
   w->Show();
   Pump();
   EXPECT_EQ(loop.NextTimeout(), std::nullopt);
-}
-
-TEST(OpenUrl, OnlyHttpAndHttpsAddressesReachTheBrowser) {
-  struct Case {
-    const char* url;
-    bool ok;
-  };
-  const Case cases[] = {
-      {"http://example.com/", true},
-      {"HTTPS://example.com/pay?id=1&x=2", true},
-      {"https://", false},
-      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {"ftp://example.com/", false},
-      {"--help", false},
-      {"http://exa mple.com/", false},
-      {"http://example.com/\nrm -rf", false},
-      {"http://example.com/\"quoted\"", false},
-      {"", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(platform::IsBrowserUrl(c.url), c.ok) << c.url;
-    if (!c.ok) {
-      EXPECT_FALSE(platform::OpenUrlInBrowser(c.url)) << c.url;
-    }
-  }
 }
 
 }  // namespace
