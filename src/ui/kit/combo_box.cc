@@ -133,26 +133,10 @@ void ComboBox::KeyDown(KeyEvent& ev) {
         return;
     }
   }
-  if (items_.empty()) return;
-  int i = item_index_;
-  switch (ev.key) {
-    case Key::kUp:
-      i = std::max(0, i - 1);
-      break;
-    case Key::kDown:
-      i = std::min(count() - 1, i + 1);
-      break;
-    case Key::kHome:
-      i = 0;
-      break;
-    case Key::kEnd:
-      i = count() - 1;
-      break;
-    default:
-      return;
-  }
+  std::optional<int> i = StepThroughList(ev.key, item_index_, count(), drop_down_count_);
+  if (!i) return;
   ev.handled = true;
-  Choose(i);
+  Choose(*i);
 }
 
 void ComboBox::Paint(Canvas& canvas) {

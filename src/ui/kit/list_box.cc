@@ -6,6 +6,26 @@
 
 namespace brevlin::kit {
 
+std::optional<int> StepThroughList(Key key, int current, int count, int page) {
+  if (count <= 0) return std::nullopt;
+  switch (key) {
+    case Key::kUp:
+      return std::max(0, current - 1);
+    case Key::kDown:
+      return std::min(count - 1, current + 1);
+    case Key::kHome:
+      return 0;
+    case Key::kEnd:
+      return count - 1;
+    case Key::kPageUp:
+      return std::max(0, current - page);
+    case Key::kPageDown:
+      return std::min(count - 1, std::max(0, current) + page);
+    default:
+      return std::nullopt;
+  }
+}
+
 ListBox::ListBox() {
   SetColor(kWindowColor);
   SetBounds({0, 0, 120, 97});
@@ -124,31 +144,10 @@ bool ListBox::MouseWheel(const MouseEvent& ev) {
 void ListBox::KeyDown(KeyEvent& ev) {
   Widget::KeyDown(ev);
   if (ev.handled || items_.empty()) return;
-  int i = item_index_;
-  switch (ev.key) {
-    case Key::kUp:
-      i = std::max(0, i - 1);
-      break;
-    case Key::kDown:
-      i = std::min(count() - 1, i + 1);
-      break;
-    case Key::kHome:
-      i = 0;
-      break;
-    case Key::kEnd:
-      i = count() - 1;
-      break;
-    case Key::kPageUp:
-      i = std::max(0, i - VisibleRows());
-      break;
-    case Key::kPageDown:
-      i = std::min(count() - 1, std::max(0, i) + VisibleRows());
-      break;
-    default:
-      return;
-  }
+  std::optional<int> i = StepThroughList(ev.key, item_index_, count(), VisibleRows());
+  if (!i) return;
   ev.handled = true;
-  SetItemIndex(i);
+  SetItemIndex(*i);
 }
 
 void ListBox::Paint(Canvas& canvas) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 #include "ui/kit/widget.h"
 
 namespace brevlin::kit {
+
+// The item an arrow, Home, End or page key moves to from `current` in a list of `count`
+// items that shows `page` rows; nothing for any other key.
+std::optional<int> StepThroughList(Key key, int current, int count, int page);
 
 // Colours of one item; a callback may change them before the item is drawn.
 struct ItemColors {

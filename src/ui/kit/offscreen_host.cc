@@ -95,10 +95,20 @@ void OffscreenHost::Wheel(std::uint32_t window, Point p, int delta) {
   Post(ev);
 }
 
-void OffscreenHost::Key(std::uint32_t window, kit::Key key, Modifiers mods) {
+namespace {
+
+Event WindowEvent(EventType type, std::uint32_t window, std::string text = {}) {
   Event ev;
-  ev.type = EventType::kKeyDown;
+  ev.type = type;
   ev.window = window;
+  ev.text = std::move(text);
+  return ev;
+}
+
+}  // namespace
+
+void OffscreenHost::Key(std::uint32_t window, kit::Key key, Modifiers mods) {
+  Event ev = WindowEvent(EventType::kKeyDown, window);
   ev.key = key;
   ev.mods = mods;
   Post(ev);
@@ -107,27 +117,15 @@ void OffscreenHost::Key(std::uint32_t window, kit::Key key, Modifiers mods) {
 }
 
 void OffscreenHost::Text(std::uint32_t window, const std::string& utf8) {
-  Event ev;
-  ev.type = EventType::kTextInput;
-  ev.window = window;
-  ev.text = utf8;
-  Post(ev);
+  Post(WindowEvent(EventType::kTextInput, window, utf8));
 }
 
 void OffscreenHost::Compose(std::uint32_t window, const std::string& utf8, int cursor) {
-  Event ev;
-  ev.type = EventType::kTextEditing;
-  ev.window = window;
-  ev.text = utf8;
+  Event ev = WindowEvent(EventType::kTextEditing, window, utf8);
   ev.cursor = cursor;
   Post(ev);
 }
 
-void OffscreenHost::CloseRequest(std::uint32_t window) {
-  Event ev;
-  ev.type = EventType::kWindowClose;
-  ev.window = window;
-  Post(ev);
-}
+void OffscreenHost::CloseRequest(std::uint32_t window) { Post(WindowEvent(EventType::kWindowClose, window)); }
 
 }  // namespace brevlin::kit
