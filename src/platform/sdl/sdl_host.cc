@@ -201,10 +201,9 @@ bool Translate(const SDL_Event& e, Uint32 wake, Event& out) {
     out.window = window;
     out.x = x;
     out.y = y;
-    int wx = 0, wy = 0;
-    if (SDL_Window* w = SDL_GetWindowFromID(window)) SDL_GetWindowPosition(w, &wx, &wy);
-    out.screen_x = wx + x;
-    out.screen_y = wy + y;
+    // Asked from the display server: while a window is being dragged, the position SDL
+    // last heard for it lags behind, and window position + local point would jitter.
+    SDL_GetGlobalMouseState(&out.screen_x, &out.screen_y);
     out.mods = MapMods(static_cast<Uint16>(SDL_GetModState()));
   };
   switch (e.type) {
