@@ -59,6 +59,7 @@ if(WIN32)
     INTERFACE_COMPILE_DEFINITIONS LIBARCHIVE_STATIC)
   target_link_libraries(brevlin::archive INTERFACE brevlin::zlib)
   target_link_libraries(brevlin::gcrypt INTERFACE ws2_32)
+  target_link_libraries(brevlin::gpgerror INTERFACE ws2_32)  # its logging writes to sockets
   target_link_libraries(brevlin::asio INTERFACE ws2_32 mswsock)
 else()
   brevlin_static_lib(archive archive.h archive)

@@ -13,6 +13,9 @@ std::filesystem::path TempFolder();
 // Creates a new empty file with a unique name in the temporary folder and returns its
 // path; the name starts with `prefix`. Throws std::system_error on failure.
 std::filesystem::path UniqueTempFile(std::string_view prefix);
+// The same with `suffix` after the unique part ("tmpAb12Cd.dat"). The file is created
+// exclusively, so nothing another process placed there beforehand can receive data.
+std::filesystem::path UniqueTempFile(std::string_view prefix, std::string_view suffix);
 
 // Full path of the running executable (/proc/self/exe; the module file on Windows).
 std::filesystem::path ExecutablePath();

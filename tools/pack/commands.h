@@ -10,5 +10,6 @@ namespace brevlin::pack {
 void AddTextCommands(CLI::App& app, PackContext& ctx);
 void AddSixbitCommands(CLI::App& app, PackContext& ctx);
 void AddTrailerCommands(CLI::App& app, PackContext& ctx);
+void AddServerInfoCommands(CLI::App& app, PackContext& ctx);
 
 }  // namespace brevlin::pack

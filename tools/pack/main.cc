@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   AddTextCommands(app, ctx);
   AddSixbitCommands(app, ctx);
   AddTrailerCommands(app, ctx);
+  AddServerInfoCommands(app, ctx);
 
   try {
     app.parse(argc, argv);

@@ -1,0 +1,299 @@
+#include "app/server_info_acquisition.h"
+
+#include <fstream>
+#include <limits>
+
+#include "app/keys.h"
+#include "app/server_lists_fill.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "stored/serverinfo_texts.h"
+
+namespace brevlin {
+
+std::string SecurityFilePath;
+
+namespace {
+
+namespace texts = stored::serverinfo;
+
+constexpr std::int32_t kBuiltinPort = 7000;
+constexpr std::int32_t kBuiltinImage = 1;
+// Server-information pages and shield information are a few kilobytes; anything far
+// larger is refused rather than held in memory.
+constexpr std::uint64_t kMaxListReply = 16u << 20;
+
+// Fills each "%s" of `format` with the next argument.
+std::string FormatText(std::string_view format, std::initializer_list<std::string_view> args) {
+  std::string out;
+  auto arg = args.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && arg != args.end()) {
+      out += *arg++;
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+std::filesystem::path ShieldPathIn(const std::filesystem::path& folder) {
+  return folder / platform::SharedLibraryFileName(DecryptText(texts::kShieldLibrary));
+}
+
+std::filesystem::path ItemDescPath(const std::filesystem::path& launcher_folder, std::string_view file_name) {
+  return launcher_folder / "data" / std::string(file_name);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitLines(std::string_view Text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < Text.size()) {
+    std::size_t end = Text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(Text.substr(start));
+      break;
+    }
+    lines.emplace_back(Text.substr(start, end - start));
+    start = end + ((Text[end] == '\r' && end + 1 < Text.size() && Text[end + 1] == '\n') ? 2 : 1);
+  }
+  return lines;
+}
+
+std::filesystem::path ResourceFolderPath(const std::filesystem::path& HomePath, std::string_view ResFolder) {
+  std::string relative(ResFolder);
+  for (char& c : relative) {
+    if (c == '\\') c = '/';
+  }
+  std::filesystem::path folder = std::filesystem::path(relative).lexically_normal();
+  bool escapes = folder.has_root_path();
+  for (const auto& part : folder) {
+    if (part == "..") escapes = true;
+  }
+  if (escapes) throw std::runtime_error("the resource folder of the server information leaves the game folder");
+  return HomePath / folder;
+}
+
+TServerInfoAcquisition::TServerInfoAcquisition(TServerInfo& ServerInfo, IServerInfoHost& Host,
+                                               ServerInfoAcquisitionSettings Settings)
+    : FServerInfo(ServerInfo),
+      FHost(Host),
+      FSettings(std::move(Settings)),
+      FShield(ShieldPathIn(FSettings.LauncherFolder)) {
+  if (!FSettings.TickCount) FSettings.TickCount = platform::TickCount;
+}
+
+bool TServerInfoAcquisition::CheckServerInfo(const TEmbeddedConfig& Config) {
+  if (Config.UseShield) {
+    FShield.Prepare(FHost.ShieldLibraryResource());
+    if (!Config.ShieldInfoURL.empty()) {
+      std::string label = DecryptText(texts::kShieldInfoLabel);
+      bool fetched = FetchShieldInfo(label, Config.ShieldInfoURL);
+      if (!fetched) {
+        FHost.Print(mtNormal, DecryptText(texts::kShieldPrimaryFailed));
+        fetched = FetchShieldInfo(label, Config.ShieldInfoURL1);
+        if (!fetched) FHost.Print(mtNormal, DecryptText(texts::kShieldAllFailed));
+      }
+      if (fetched) StartShield();
+    }
+  }
+
+  if (Config.UsesBuiltinServerList()) {
+    UseBuiltinServerList();
+    return true;
+  }
+
+  std::string label = DecryptText(texts::kServerListLabel);
+  if (!FetchServerList(label, Config.ServerListURL)) {
+    FHost.Print(mtNormal, DecryptText(texts::kListPrimaryFailed));
+    if (!FetchServerList(label, Config.ServerListURL1)) {
+      FHost.Print(mtNormal, DecryptText(texts::kListBackup1Failed));
+      if (!FetchServerList(label, Config.ServerListURL2)) FHost.Print(mtNormal, DecryptText(texts::kListAllFailed));
+    }
+  }
+  bool result = CheckServerListNotEmpty();
+  std::string item_desc = DecryptText(texts::kItemDescFileName);
+  std::error_code ec;
+  if (!std::filesystem::exists(ItemDescPath(FSettings.LauncherFolder, item_desc), ec)) {
+    DownloadItemDescList(Config.ServerListURL, item_desc);
+  }
+  return result;
+}
+
+platform::HttpClient TServerInfoAcquisition::ListClient() const {
+  platform::HttpOptions options;
+  options.UserAgent = DecryptText(texts::kUserAgent);
+  options.NoCache = true;
+  options.SilenceTimeout = FSettings.SilenceTimeout;
+  options.MaxBody = kMaxListReply;
+  return platform::HttpClient(std::move(options));
+}
+
+bool TServerInfoAcquisition::FetchServerList(std::string_view Label, std::string_view Url) {
+  if (Url.empty()) return false;
+  try {
+    std::string body;
+    ListClient().Get(Url, body);
+    ApplyServerInfo(body);
+    std::filesystem::create_directories(ResourceFolderPath(FSettings.HomePath, FServerInfo.ResFolder()));
+    return true;
+  } catch (const std::exception& e) {
+    FHost.Log(FormatText(DecryptText(texts::kFetchFailed), {Label, e.what()}));
+    return false;
+  }
+}
+
+bool TServerInfoAcquisition::FetchShieldInfo(std::string_view Label, std::string_view Url) {
+  if (Url.empty()) return false;
+  try {
+    std::string body;
+    ListClient().Get(Url, body);
+    FShield.SetShieldInfo(platform::AnsiToUtf8(body));
+    return true;
+  } catch (const std::exception& e) {
+    FHost.Log(FormatText(DecryptText(texts::kFetchFailed), {Label, e.what()}));
+    return false;
+  }
+}
+
+void TServerInfoAcquisition::ApplyServerInfo(std::string_view Body) {
+  FServerInfo.Clear();
+  std::string text = platform::AnsiToUtf8(Body);
+  if (FSettings.ServerInfoKey.empty()) {
+    FServerInfo.LoadFromString(text);
+  } else {
+    FServerInfo.LoadFromString(text, FSettings.ServerInfoKey);
+  }
+
+  if (FServerInfo.EnabledMini() && !FServerInfo.MiniURL().empty()) {
+    std::string site = SelectFastestSite(SplitLines(FServerInfo.MiniURL()));
+    FHost.StartMiniClient(FServerInfo.MiniPwd(), site);
+  }
+  FHost.StartLocalServer();
+
+  GameDisplayDefaults defaults;
+  defaults.FullScreen = FServerInfo.FullScreen();
+  defaults.VBlank = FServerInfo.VBlank();
+  defaults.Do3D = FServerInfo.Do3D();
+  if (FServerInfo.DisplaySize() == ds1024) defaults.ScreenSize = std::pair(1024, 768);
+  if (FServerInfo.DisplaySize() == ds800) defaults.ScreenSize = std::pair(800, 600);
+  FHost.SetGameDefaults(defaults);
+
+  FillServerLists();
+  FHost.LoadGameSettings();
+  WriteSecurityFile();
+}
+
+void TServerInfoAcquisition::WriteSecurityFile() {
+  // Created exclusively under a fresh name, so nothing placed there beforehand can
+  // receive the list.
+  std::filesystem::path file = platform::UniqueTempFile("tmp", ".dat");
+  if (!SecurityFilePath.empty()) {
+    std::error_code ignored;  // the list of an earlier load is no longer wanted
+    std::filesystem::remove(SecurityFilePath, ignored);
+  }
+  SecurityFilePath = file.string();
+  FServerInfo.SecurityFiles().SaveToFile(file);
+}
+
+std::string TServerInfoAcquisition::SelectFastestSite(const std::vector<std::string>& List) {
+  std::int64_t best = std::numeric_limits<std::int32_t>::max();
+  std::string site;
+  std::string ping_path = DecryptText(texts::kPingPath);
+  for (std::string line : List) {
+    if (line.empty()) continue;  // an empty line is no address and never wins
+    if (line.back() != '/') line += '/';
+    std::int64_t ms = PingSite(line + ping_path);
+    if (ms == -1) continue;
+    best = std::min(best, ms);
+    if (best == ms) site = line;
+  }
+  return site;
+}
+
+std::int64_t TServerInfoAcquisition::PingSite(std::string_view Url) {
+  platform::HttpOptions options;
+  options.UserAgent = DecryptText(texts::kUserAgent);
+  options.SilenceTimeout = FSettings.SilenceTimeout;
+  std::uint32_t started = FSettings.TickCount();
+  auto elapsed = [&] { return static_cast<std::int64_t>(platform::TicksSince(started, FSettings.TickCount())); };
+  try {
+    std::string body;
+    platform::HttpResponse response = platform::HttpClient(options).Get(Url, body);
+    return response.Status == 200 ? elapsed() : -1;
+  } catch (const platform::HttpStatusError& e) {
+    return e.Status() == 404 ? elapsed() : -1;
+  } catch (const std::exception& e) {
+    FHost.Log(DecryptText(texts::kPingFailed) + e.what());
+    return -1;
+  }
+}
+
+void TServerInfoAcquisition::FillServerLists() {
+  if (IServerListsView* view = FHost.ServerListsView()) brevlin::FillServerLists(FServerInfo, *view);
+}
+
+bool TServerInfoAcquisition::CheckServerListNotEmpty() {
+  if (FServerInfo.ServerList().Count() == 0) {
+    FHost.Print(mtError, DecryptText(texts::kListEmpty));
+    return false;
+  }
+  FHost.Print(mtNormal, DecryptText(texts::kListReady));
+  return true;
+}
+
+void TServerInfoAcquisition::DownloadItemDescList(std::string_view BaseUrl, std::string_view FileName) {
+  // A plain file name only: it becomes part of a local path.
+  if (FileName.empty() || FileName.find_first_of("/\\") != std::string_view::npos || FileName == "." ||
+      FileName == "..") {
+    return;
+  }
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    std::size_t slash = BaseUrl.find('/', start);
+    parts.push_back(BaseUrl.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  if (parts.size() < 3) return;
+  std::string url = std::string(parts[0]) + "//" + std::string(parts[2]) + DecryptText(texts::kItemDescFolder) +
+                    std::string(FileName);
+  try {
+    platform::HttpOptions options;
+    options.SilenceTimeout = FSettings.SilenceTimeout;
+    std::string body;
+    platform::HttpClient(options).Get(url, body);
+    std::filesystem::path target = ItemDescPath(FSettings.LauncherFolder, FileName);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(target.parent_path(), ec)) return;
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write(body.data(), static_cast<std::streamsize>(body.size()));
+  } catch (const std::exception&) {
+    // ItemDescList.txt is optional: the game runs without it.
+  }
+}
+
+void TServerInfoAcquisition::UseBuiltinServerList() {
+  FServerInfo.SetResFolder(DecryptText(texts::kBuiltinResFolder));
+  struct Entry {
+    std::string_view group, name, host;
+  };
+  for (const Entry& entry : {Entry{texts::kBuiltinGroup1, texts::kBuiltinName1, texts::kBuiltinHost1},
+                             Entry{texts::kBuiltinGroup2, texts::kBuiltinName2, texts::kBuiltinHost2},
+                             Entry{texts::kBuiltinGroup3, texts::kBuiltinName3, texts::kBuiltinHost3}}) {
+    TServerItem& server = FServerInfo.ServerList().Add();
+    server.SetGroupName(DecryptText(entry.group));
+    server.SetDisplayName(DecryptText(entry.name));
+    server.SetHost(DecryptText(entry.host));
+    server.SetPort(kBuiltinPort);
+    server.SetImageIndex(kBuiltinImage);
+  }
+  FHost.LoadGameSettings();
+  FillServerLists();
+}
+
+}  // namespace brevlin

@@ -1,0 +1,227 @@
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/http_client.h"
+
+namespace brevlin::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct WaitPump {
+  std::mutex mutex;
+  std::thread::id thread;
+  std::function<void()> pump;
+};
+
+WaitPump& Pump() {
+  static WaitPump pump;
+  return pump;
+}
+
+thread_local bool t_inside_pump = false;
+
+// Runs the wait pump when the calling thread owns it (and is not inside it already).
+bool PumpOnce() {
+  std::function<void()> pump;
+  {
+    WaitPump& p = Pump();
+    std::lock_guard lock(p.mutex);
+    if (!p.pump || p.thread != std::this_thread::get_id()) return false;
+    pump = p.pump;
+  }
+  if (t_inside_pump) return true;
+  t_inside_pump = true;
+  struct Reset {
+    ~Reset() { t_inside_pump = false; }
+  } reset;
+  pump();
+  return true;
+}
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw HttpTransferError("libcurl cannot start");
+  });
+}
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// State shared with libcurl's callbacks during one request.
+struct Transfer {
+  std::function<bool(const char*, std::size_t)> sink;
+  const HttpOptions* options = nullptr;
+  Clock::time_point last_traffic = Clock::now();
+  std::uint64_t received = 0;
+  bool sink_failed = false;
+  bool too_long = false;
+};
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  t->last_traffic = Clock::now();
+  if (t->options->MaxBody && t->received + n > *t->options->MaxBody) {
+    t->too_long = true;
+    return 0;
+  }
+  if (!t->sink(data, n)) {
+    t->sink_failed = true;
+    return 0;  // makes libcurl stop with CURLE_WRITE_ERROR
+  }
+  t->received += n;
+  return n;
+}
+
+std::size_t OnHeader(char*, std::size_t size, std::size_t count, void* user) {
+  static_cast<Transfer*>(user)->last_traffic = Clock::now();
+  return size * count;
+}
+
+int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (t->options->OnProgress && dlnow > 0) {
+    std::optional<std::uint64_t> total;
+    if (dltotal > 0) total = static_cast<std::uint64_t>(dltotal);
+    t->options->OnProgress(static_cast<std::uint64_t>(dlnow), total);
+  }
+  return 0;
+}
+
+std::chrono::milliseconds PollInterval(const HttpOptions& options, bool pumping) {
+  // Pumping keeps the user interface fluid; otherwise wake often enough to notice a
+  // short silence timeout in time.
+  if (pumping) return std::chrono::milliseconds(10);
+  auto quarter = options.SilenceTimeout / 4;
+  return std::clamp(quarter, std::chrono::milliseconds(1), std::chrono::milliseconds(100));
+}
+
+HttpResponse Perform(const HttpOptions& options, std::string_view url,
+                     std::function<bool(const char*, std::size_t)> sink) {
+  InitCurlOnce();
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!easy || !multi) throw HttpTransferError("libcurl cannot create a request");
+
+  Transfer transfer;
+  transfer.sink = std::move(sink);
+  transfer.options = &options;
+
+  std::string address(url);
+  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  if (options.NoCache) {
+    headers.reset(curl_slist_append(headers.release(), "Cache-Control: no-cache"));
+    headers.reset(curl_slist_append(headers.release(), "Pragma: no-cache"));
+  }
+  CURL* e = easy.get();
+  curl_easy_setopt(e, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_PROXY, "");  // no proxy from the environment
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  if (!options.UserAgent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, options.UserAgent.c_str());
+  if (headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+
+  curl_multi_add_handle(multi.get(), e);
+  struct Detach {
+    CURLM* multi;
+    CURL* easy;
+    ~Detach() { curl_multi_remove_handle(multi, easy); }
+  } detach{multi.get(), e};
+
+  int running = 1;
+  while (true) {
+    CURLMcode mc = curl_multi_perform(multi.get(), &running);
+    if (mc != CURLM_OK) throw HttpTransferError(std::string("libcurl failed: ") + curl_multi_strerror(mc));
+    if (running == 0) break;
+    if (Clock::now() - transfer.last_traffic >= options.SilenceTimeout) {
+      throw HttpStatusError(404, "no reply for " + std::to_string(options.SilenceTimeout.count()) + " ms");
+    }
+    bool pumping = PumpOnce();
+    int wait_ms = static_cast<int>(PollInterval(options, pumping).count());
+    curl_multi_poll(multi.get(), nullptr, 0, wait_ms, nullptr);
+  }
+
+  CURLcode result = CURLE_OK;
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
+    if (msg->msg == CURLMSG_DONE) result = msg->data.result;
+  }
+  if (transfer.too_long) throw HttpTransferError("the reply is longer than allowed");
+  if (transfer.sink_failed) throw HttpTransferError("the received data cannot be stored");
+  if (result != CURLE_OK) throw HttpTransferError(curl_easy_strerror(result));
+
+  long status = 0;
+  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  if (status >= 400 && status != 401 && status != 407) {
+    throw HttpStatusError(static_cast<int>(status), "HTTP status " + std::to_string(status));
+  }
+  return HttpResponse{static_cast<int>(status)};
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+HttpClient::HttpClient(HttpOptions options) : options_(std::move(options)) {}
+
+HttpResponse HttpClient::Get(std::string_view url, std::string& body) {
+  std::string received;
+  HttpResponse response = Perform(options_, url, [&received](const char* data, std::size_t n) {
+    received.append(data, n);
+    return true;
+  });
+  body = std::move(received);
+  return response;
+}
+
+HttpResponse HttpClient::GetToFile(std::string_view url, const std::filesystem::path& file) {
+  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
+  if (!out) throw HttpTransferError("cannot create " + file.string());
+  try {
+    HttpResponse response = Perform(
+        options_, url, [&out](const char* data, std::size_t n) { return std::fwrite(data, 1, n, out.get()) == n; });
+    if (std::fclose(out.release()) != 0) throw HttpTransferError("cannot write " + file.string());
+    return response;
+  } catch (...) {
+    out.reset();
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    throw;
+  }
+}
+
+void SetHttpWaitPump(std::function<void()> pump) {
+  WaitPump& p = Pump();
+  std::lock_guard lock(p.mutex);
+  p.thread = std::this_thread::get_id();
+  p.pump = std::move(pump);
+}
+
+}  // namespace brevlin::platform

@@ -1,0 +1,427 @@
+#include "app/server_info_acquisition.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+
+#include "app/keys.h"
+#include "fake_server_lists_view.h"
+#include "model/server_info_text.h"
+#include "stored/serverinfo_texts.h"
+#include "support/http_test_server.h"
+#include "support/temp_dir.h"
+
+namespace brevlin {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeView;
+using testing::HttpReply;
+using testing::HttpTestServer;
+namespace texts = stored::serverinfo;
+
+// The quoted status texts, word for word.
+const std::string kListPrimaryFailed = "获取主服务器列表信息失败,正在尝试获取1号备用列表";
+const std::string kListBackup1Failed = "获取1号备用服务器列表信息失败,正在尝试获取2号备用列表";
+const std::string kListAllFailed = "无法获取服务器列表...";
+const std::string kShieldPrimaryFailed = "获取主服务器盾信息失败,正在尝试获取备用列表";
+const std::string kShieldAllFailed = "无法获取服务器盾信息...";
+
+struct FakeHost : IServerInfoHost {
+  std::vector<std::pair<TMessageType, std::string>> prints;
+  std::vector<std::string> logs;
+  std::vector<std::string> events;
+  std::vector<std::pair<std::string, std::string>> mini;
+  std::optional<GameDisplayDefaults> defaults;
+  IServerListsView* view = nullptr;
+  std::optional<Bytes> shield_resource;
+
+  void Print(TMessageType type, std::string_view message) override { prints.emplace_back(type, message); }
+  void Log(std::string_view line) override { logs.emplace_back(line); }
+  void StartMiniClient(const std::string& password, const std::string& site) override {
+    mini.emplace_back(password, site);
+    events.push_back("mini");
+  }
+  void StartLocalServer() override { events.push_back("local"); }
+  void SetGameDefaults(const GameDisplayDefaults& d) override {
+    defaults = d;
+    events.push_back("defaults");
+  }
+  void LoadGameSettings() override { events.push_back("settings"); }
+  IServerListsView* ServerListsView() override {
+    events.push_back("fill");
+    return view;
+  }
+  std::optional<Bytes> ShieldLibraryResource() override { return shield_resource; }
+
+  std::vector<std::string> PrintedTexts() const {
+    std::vector<std::string> out;
+    for (const auto& p : prints) out.push_back(p.second);
+    return out;
+  }
+};
+
+std::string Document(std::string_view body) { return "<TServerInfo>" + std::string(body) + "</TServerInfo>"; }
+
+std::string Text(std::string_view body) {
+  return "<html><body>#ServerInfo#" + SealServerInfoDocument(Document(body), KeySet::Builtin().server_info, false) +
+         "#ServerInfo#</body></html>";
+}
+
+std::string Servers(std::initializer_list<const char*> names) {
+  std::string list = "<ServerList>(TServerList)";
+  for (const char* name : names) {
+    list += std::string("<TServerItem><GroupName>G</GroupName><DisplayName>") + name +
+            "</DisplayName><Host>127.0.0.1</Host><Port>7000</Port></TServerItem>";
+  }
+  return list + "</ServerList>";
+}
+
+HttpReply Reply(std::string body, int status = 200) {
+  HttpReply r;
+  r.body = std::move(body);
+  r.status = status;
+  return r;
+}
+
+class AcquisitionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(launcher());
+    std::filesystem::create_directories(launcher() / "data");
+    std::filesystem::create_directories(home());
+    host_.view = view_.get();
+  }
+  std::filesystem::path launcher() const { return dir_ / "launcher"; }
+  std::filesystem::path home() const { return dir_ / "home"; }
+
+  ServerInfoAcquisitionSettings Settings() {
+    ServerInfoAcquisitionSettings s;
+    s.LauncherFolder = launcher();
+    s.HomePath = home();
+    s.SilenceTimeout = 300ms;
+    s.TickCount = [this] { return clock_.load(); };
+    return s;
+  }
+  TServerInfoAcquisition& Acquisition() {
+    if (!acquisition_) acquisition_ = std::make_unique<TServerInfoAcquisition>(info_, host_, Settings());
+    return *acquisition_;
+  }
+  static TEmbeddedConfig Config(std::string primary, std::string backup1 = "", std::string backup2 = "") {
+    TEmbeddedConfig c;
+    c.ServerListURL = std::move(primary);
+    c.ServerListURL1 = std::move(backup1);
+    c.ServerListURL2 = std::move(backup2);
+    return c;
+  }
+  // Advances the fake tick count by `ms` when the request arrives.
+  HttpReply Timed(std::uint32_t ms, int status = 200) {
+    HttpReply r = Reply("pong", status);
+    r.on_request = [this, ms] { clock_ += ms; };
+    return r;
+  }
+
+  testing::TempDir dir_;
+  HttpTestServer server_;
+  FakeHost host_;
+  TServerInfo info_;
+  std::unique_ptr<FakeView> view_ = FakeView::Standard();
+  std::atomic<std::uint32_t> clock_{4294967000u};  // wraps during the tests
+  std::unique_ptr<TServerInfoAcquisition> acquisition_;
+};
+
+TEST_F(AcquisitionTest, FallsBackToTheFirstBackupAndFetchesItemDescListFromThePrimaryHost) {
+  HttpTestServer backup_server;
+  server_.Route("/list.txt", Reply("gone", 404));
+  server_.Route("/RED_Def/ItemDescList.txt", Reply("items\r\nbody"));
+  backup_server.Route("/b1.txt", Reply(Text(Servers({"one", "two"}))));
+  backup_server.Route("/b2.txt", Reply(Text(Servers({"never"}))));
+
+  EXPECT_TRUE(Acquisition().CheckServerInfo(
+      Config(server_.Url("/list.txt"), backup_server.Url("/b1.txt"), backup_server.Url("/b2.txt"))));
+
+  EXPECT_EQ(host_.PrintedTexts(), (std::vector<std::string>{kListPrimaryFailed, DecryptText(texts::kListReady)}));
+  EXPECT_EQ(host_.prints[0].first, mtNormal);
+  EXPECT_EQ(host_.prints[1].first, mtNormal);
+  ASSERT_EQ(info_.ServerList().Count(), 2u);
+  EXPECT_EQ(info_.ServerList().Items(1).DisplayName(), "two");
+  EXPECT_EQ(backup_server.RequestCount("/b2.txt"), 0u);  // the first text that applies wins
+  EXPECT_EQ(testing::ReadFile(launcher() / "data" / "ItemDescList.txt"), "items\r\nbody");
+  ASSERT_EQ(host_.logs.size(), 1u);
+  EXPECT_EQ(host_.logs[0].rfind("获取服务器列表失败：", 0), 0u) << host_.logs[0];
+  EXPECT_EQ(view_->combos[0]->entries.size(), 2u);
+
+  // The list requests name the launcher's user agent and refuse cached copies.
+  auto request = backup_server.Requests().at(0);
+  EXPECT_EQ(request.headers["user-agent"], "Mozilla/5.0 (Windows NT 5.1; rv:8.0) Gecko/20100101 Firefox/8.0");
+  EXPECT_EQ(request.headers["cache-control"], "no-cache");
+  EXPECT_EQ(request.headers["pragma"], "no-cache");
+}
+
+TEST_F(AcquisitionTest, ReportsEveryFallBackWhenNoAddressAnswers) {
+  HttpReply silent;
+  silent.silent = true;
+  server_.Route("/list.txt", Reply("oops", 500));
+  server_.Route("/b1.txt", silent);
+  EXPECT_FALSE(Acquisition().CheckServerInfo(
+      Config(server_.Url("/list.txt"), server_.Url("/b1.txt"), testing::RefusedUrl("/b2.txt"))));
+  EXPECT_EQ(host_.PrintedTexts(), (std::vector<std::string>{kListPrimaryFailed, kListBackup1Failed, kListAllFailed,
+                                                            DecryptText(texts::kListEmpty)}));
+  EXPECT_EQ(host_.prints.back().first, mtError);
+  EXPECT_EQ(host_.logs.size(), 3u);
+  EXPECT_EQ(server_.RequestCount("/RED_Def/ItemDescList.txt"), 1u);  // tried whatever the fetches gave
+  EXPECT_FALSE(std::filesystem::exists(launcher() / "data" / "ItemDescList.txt"));
+  EXPECT_TRUE(host_.events.empty());  // nothing was applied
+}
+
+TEST_F(AcquisitionTest, ATextThatCannotBeAppliedMakesTheLauncherTryTheNextBackup) {
+  server_.Route("/list.txt", Reply("<html>#ServerInfo#garbage#ServerInfo#</html>"));
+  server_.Route("/b1.txt",
+                Reply(Text("<MiniPwd>secret-pw</MiniPwd><ResFolder>..\\..\\outside\\</ResFolder>" + Servers({"b1"}))));
+  server_.Route("/b2.txt", Reply(Text("<ResFolder>Res\\Sub\\</ResFolder>" + Servers({"b2"}))));
+  EXPECT_TRUE(
+      Acquisition().CheckServerInfo(Config(server_.Url("/list.txt"), server_.Url("/b1.txt"), server_.Url("/b2.txt"))));
+  EXPECT_EQ(host_.PrintedTexts(),
+            (std::vector<std::string>{kListPrimaryFailed, kListBackup1Failed, DecryptText(texts::kListReady)}));
+  EXPECT_EQ(info_.ServerList().Items(0).DisplayName(), "b2");
+  EXPECT_TRUE(std::filesystem::is_directory(home() / "Res" / "Sub"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "outside"));
+  ASSERT_EQ(host_.logs.size(), 2u);
+  for (const std::string& line : host_.logs) {  // neither the text nor its secrets reach the log
+    EXPECT_EQ(line.find("garbage"), std::string::npos) << line;
+    EXPECT_EQ(line.find("secret-pw"), std::string::npos) << line;
+  }
+}
+
+TEST_F(AcquisitionTest, ABackupWithoutServersEndsInTheEmptyListError) {
+  server_.Route("/b1.txt", Reply(Text("<LoginURL>x</LoginURL>")));
+  std::filesystem::create_directories(launcher() / "data");
+  std::ofstream(launcher() / "data" / "ItemDescList.txt") << "present";
+  EXPECT_FALSE(Acquisition().CheckServerInfo(Config(testing::RefusedUrl("/list.txt"), server_.Url("/b1.txt"))));
+  EXPECT_EQ(host_.PrintedTexts(), (std::vector<std::string>{kListPrimaryFailed, DecryptText(texts::kListEmpty)}));
+  EXPECT_EQ(server_.RequestCount("/RED_Def/ItemDescList.txt"), 0u);  // present already
+}
+
+TEST_F(AcquisitionTest, AnEmptyBackupAddressFailsAtOnce) {
+  EXPECT_FALSE(Acquisition().CheckServerInfo(Config(server_.Url("/missing"), "", "")));
+  EXPECT_EQ(host_.PrintedTexts(), (std::vector<std::string>{kListPrimaryFailed, kListBackup1Failed, kListAllFailed,
+                                                            DecryptText(texts::kListEmpty)}));
+  EXPECT_EQ(host_.logs.size(), 1u);  // only the primary was tried
+}
+
+TEST_F(AcquisitionTest, TheBuiltInListNeedsNoNetwork) {
+  for (const char* address : {"local", ""}) {
+    TServerInfo info;
+    FakeHost host;
+    auto view = FakeView::Standard();
+    host.view = view.get();
+    TServerInfoAcquisition acquisition(info, host, Settings());
+    TEmbeddedConfig config = Config(address, server_.Url("/b1.txt"));
+    EXPECT_TRUE(acquisition.CheckServerInfo(config)) << address;
+    ASSERT_EQ(info.ServerList().Count(), 3u);
+    for (const TServerItem& server : info.ServerList().All()) {
+      EXPECT_EQ(server.Port(), 7000);
+      EXPECT_EQ(server.ImageIndex(), 1);
+      EXPECT_TRUE(server.Selectable());
+    }
+    EXPECT_EQ(info.ResFolder(), DecryptText(texts::kBuiltinResFolder));
+    EXPECT_EQ(view->trees[0]->groups.size(), 2u);
+    EXPECT_EQ(view->trees[0]->groups[0].children.size(), 2u);
+    EXPECT_EQ(view->resolutions[0]->entries.size(), 9u);
+    EXPECT_TRUE(host.prints.empty());
+    EXPECT_EQ(host.events, (std::vector<std::string>{"settings", "fill"}));  // no local server, no security file
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(AcquisitionTest, ApplyRunsTheStepsInOrderAndWritesTheSecurityFile) {
+  clock_ = 0;
+  server_.Route("/site2/Resource/Ping", Timed(50));
+  Acquisition().ApplyServerInfo(
+      Text("<EnabledMini>True</EnabledMini><MiniPwd>pw</MiniPwd><MiniURL>" + testing::RefusedUrl("/site1") + "\r\n" +
+           server_.Url("/site2") +
+           "</MiniURL><FullScreen>True</FullScreen><VBlank>False</VBlank><DisplaySize>ds800</DisplaySize>"
+           "<SecurityFiles>(TSecurityFiles)<TSecurityFile><FileName>a.wzl</FileName><Password>p</Password>"
+           "</TSecurityFile></SecurityFiles>" +
+           Servers({"one"})));
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"mini", "local", "defaults", "fill", "settings"}));
+  EXPECT_EQ(host_.mini.at(0), std::pair(std::string("pw"), server_.Url("/site2/")));
+  ASSERT_TRUE(host_.defaults);
+  EXPECT_TRUE(host_.defaults->FullScreen);
+  EXPECT_FALSE(host_.defaults->VBlank);
+  EXPECT_TRUE(host_.defaults->Do3D);
+  EXPECT_EQ(host_.defaults->ScreenSize, std::pair(800, 600));
+
+  ASSERT_FALSE(SecurityFilePath.empty());
+  std::filesystem::path first = SecurityFilePath;
+  EXPECT_EQ(first.extension(), ".dat");
+  EXPECT_EQ(first.filename().string().rfind("tmp", 0), 0u);
+  TServerInfo reader;
+  reader.SecurityFiles().LoadFromFile(first);
+  ASSERT_EQ(reader.SecurityFiles().Count(), 1u);
+  EXPECT_EQ(reader.SecurityFiles().Items(0).Password(), "p");
+
+  // A second load: no micro-client without a site list, sizes by DisplaySize, a fresh
+  // security file in place of the first.
+  host_.events.clear();
+  Acquisition().ApplyServerInfo(Text("<EnabledMini>True</EnabledMini><DisplaySize>dsNormal</DisplaySize>"));
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"local", "defaults", "fill", "settings"}));
+  EXPECT_FALSE(host_.defaults->ScreenSize);
+  EXPECT_NE(SecurityFilePath, first.string());
+  EXPECT_FALSE(std::filesystem::exists(first));
+  Acquisition().ApplyServerInfo(Text(""));
+  EXPECT_EQ(host_.defaults->ScreenSize, std::pair(1024, 768));  // the default ds1024
+  std::filesystem::remove(SecurityFilePath);
+}
+
+TEST_F(AcquisitionTest, TheFastestSiteWinsAndTheLaterOfEqualTimes) {
+  server_.Route("/a/Resource/Ping", Timed(120));
+  server_.Route("/b/Resource/Ping", Timed(80));
+  server_.Route("/c/Resource/Ping", Timed(80));
+  EXPECT_EQ(Acquisition().SelectFastestSite({server_.Url("/a"), server_.Url("/b/"), server_.Url("/c")}),
+            server_.Url("/c/"));
+  EXPECT_TRUE(host_.logs.empty());
+}
+
+TEST_F(AcquisitionTest, DeadSitesAreSkippedAndSilentOnesCountAsReachable) {
+  HttpReply silent;
+  silent.silent = true;
+  silent.on_request = [this] { clock_ += 30000; };
+  server_.Route("/silent/Resource/Ping", silent);
+  server_.Route("/missing/Resource/Ping", Timed(500, 404));  // answers "not found": reachable
+  server_.Route("/broken/Resource/Ping", Timed(1, 500));
+  server_.Route("/locked/Resource/Ping", Timed(1, 401));
+  std::string refused = testing::RefusedUrl("/dead");
+
+  EXPECT_EQ(Acquisition().SelectFastestSite({server_.Url("/silent"), refused, server_.Url("/broken"), ""}),
+            server_.Url("/silent/"));
+  ASSERT_EQ(host_.logs.size(), 1u);  // only the refused connection is logged
+  EXPECT_EQ(host_.logs[0].rfind(DecryptText(texts::kPingFailed), 0), 0u);
+  EXPECT_EQ(Acquisition().SelectFastestSite(
+                {server_.Url("/silent"), server_.Url("/missing"), server_.Url("/locked"), server_.Url("/broken")}),
+            server_.Url("/missing/"));
+  EXPECT_EQ(Acquisition().SelectFastestSite({refused, server_.Url("/broken"), server_.Url("/locked")}), "");
+  EXPECT_EQ(Acquisition().SelectFastestSite({}), "");
+}
+
+TEST_F(AcquisitionTest, LinesThatDifferOnlyByTheFinalSlashPingTheSameAddress) {
+  server_.Route("/s/Resource/Ping", Timed(10));
+  Acquisition().SelectFastestSite({server_.Url("/s"), server_.Url("/s/")});
+  EXPECT_EQ(server_.RequestCount("/s/Resource/Ping"), 2u);
+  auto request = server_.Requests().at(0);
+  EXPECT_EQ(request.headers.count("cache-control"), 0u);  // pings may be answered from caches
+  EXPECT_EQ(request.headers["user-agent"], "Mozilla/5.0 (Windows NT 5.1; rv:8.0) Gecko/20100101 Firefox/8.0");
+}
+
+TEST_F(AcquisitionTest, ItemDescListComesFromTheSchemeAndHostOfTheBaseAddress) {
+  server_.Route("/RED_Def/ItemDescList.txt", Reply("desc"));
+  std::string root = server_.Url("");
+  struct Case {
+    std::string base;
+    bool fetched;
+  };
+  for (const Case& c : {Case{root + "/lists/main/server.txt?x=1", true}, Case{root, true},
+                        Case{root.substr(7) + "/server.txt", false}, Case{"local", false}}) {
+    std::filesystem::remove(launcher() / "data" / "ItemDescList.txt");
+    std::size_t before = server_.RequestCount("/RED_Def/ItemDescList.txt");
+    Acquisition().DownloadItemDescList(c.base, "ItemDescList.txt");
+    EXPECT_EQ(server_.RequestCount("/RED_Def/ItemDescList.txt") - before, c.fetched ? 1u : 0u) << c.base;
+    EXPECT_EQ(std::filesystem::exists(launcher() / "data" / "ItemDescList.txt"), c.fetched) << c.base;
+  }
+  // The body is saved unchanged; failures leave no file.
+  Acquisition().DownloadItemDescList(root + "/x", "ItemDescList.txt");
+  EXPECT_EQ(testing::ReadFile(launcher() / "data" / "ItemDescList.txt"), "desc");
+  std::filesystem::remove(launcher() / "data" / "ItemDescList.txt");
+  Acquisition().DownloadItemDescList(root + "/x", "Other.txt");  // 404
+  EXPECT_FALSE(std::filesystem::exists(launcher() / "data" / "Other.txt"));
+  std::filesystem::remove_all(launcher() / "data");
+  Acquisition().DownloadItemDescList(root + "/x", "ItemDescList.txt");  // no data folder: no file
+  EXPECT_FALSE(std::filesystem::exists(launcher() / "data"));
+}
+
+// The shield library built for the tests, copied beside the launcher.
+class ShieldTest : public AcquisitionTest {
+ protected:
+  std::filesystem::path InstallShield(const char* built = BREVLIN_FAKE_SHIELD) {
+    std::filesystem::path target = Acquisition().Shield().ShieldDllPath();
+    std::filesystem::copy_file(built, target, std::filesystem::copy_options::overwrite_existing);
+    return target;
+  }
+  // What the installed library's clinkStart received (it stays loaded for the process).
+  static std::pair<int, std::u16string> Received(const std::filesystem::path& library) {
+    auto lib = platform::SharedLibrary::Load(library);
+    auto calls = reinterpret_cast<int (*)()>(lib.Symbol("FakeShieldCalls"));
+    auto info = reinterpret_cast<const char16_t* (*)()>(lib.Symbol("FakeShieldInfo"));
+    return {calls(), info()};
+  }
+  TEmbeddedConfig ShieldConfig(std::string info1, std::string info2) {
+    TEmbeddedConfig c = Config("local");
+    c.UseShield = true;
+    c.ShieldInfoURL = std::move(info1);
+    c.ShieldInfoURL1 = std::move(info2);
+    return c;
+  }
+};
+
+TEST_F(ShieldTest, TheBackupShieldInformationReachesClinkStart) {
+  std::filesystem::path library = InstallShield();
+  server_.Route("/shield2", Reply("\xb6\xdc key=1"));  // code page 936 text
+  EXPECT_TRUE(Acquisition().CheckServerInfo(ShieldConfig(server_.Url("/shield1"), server_.Url("/shield2"))));
+  EXPECT_EQ(host_.PrintedTexts(), std::vector<std::string>{kShieldPrimaryFailed});
+  EXPECT_TRUE(Acquisition().Shield().Loaded());
+  auto [calls, info] = Received(library);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(info, u"盾 key=1");
+  auto request = server_.Requests().at(1);
+  EXPECT_EQ(request.headers["cache-control"], "no-cache");
+}
+
+TEST_F(ShieldTest, NoShieldInformationMeansNoCall) {
+  std::filesystem::path library = InstallShield();
+  EXPECT_TRUE(Acquisition().CheckServerInfo(ShieldConfig(server_.Url("/none1"), server_.Url("/none2"))));
+  EXPECT_EQ(host_.PrintedTexts(), (std::vector<std::string>{kShieldPrimaryFailed, kShieldAllFailed}));
+  EXPECT_FALSE(Acquisition().Shield().Loaded());
+  EXPECT_EQ(host_.logs.size(), 2u);
+}
+
+TEST_F(ShieldTest, WithoutAddressesTheLibraryIsWrittenButNeverCalled) {
+  host_.shield_resource = Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'E', 'L', 'F'};
+  EXPECT_TRUE(Acquisition().CheckServerInfo(ShieldConfig("", "")));
+  std::filesystem::path library = Acquisition().Shield().ShieldDllPath();
+  EXPECT_EQ(testing::ReadFile(library), "not an ELF");
+  EXPECT_TRUE(host_.prints.empty());
+  EXPECT_TRUE(server_.Requests().empty());
+  // Information but an unloadable library or one without clinkStart: skipped silently.
+  Acquisition().Shield().SetShieldInfo("x");
+  Acquisition().StartShield();
+  EXPECT_FALSE(Acquisition().Shield().Loaded());
+  InstallShield(BREVLIN_NO_ENTRY_SHIELD);
+  Acquisition().StartShield();
+  EXPECT_TRUE(Acquisition().Shield().Loaded());
+  EXPECT_TRUE(host_.logs.empty());
+}
+
+TEST_F(ShieldTest, AnAbsentLibraryIsSkippedSilently) {
+  server_.Route("/shield1", Reply("info"));
+  EXPECT_TRUE(Acquisition().CheckServerInfo(ShieldConfig(server_.Url("/shield1"), "")));
+  EXPECT_FALSE(Acquisition().Shield().Loaded());
+  EXPECT_FALSE(std::filesystem::exists(Acquisition().Shield().ShieldDllPath()));
+  EXPECT_TRUE(host_.prints.empty());
+  EXPECT_EQ(Acquisition().Shield().ShieldInfo(), "info");
+}
+
+TEST(ServerInfoAcquisitionHelpers, ResourceFolderStaysInsideTheGameFolder) {
+  std::filesystem::path home = "/games/zenth";
+  EXPECT_EQ(ResourceFolderPath(home, "Resource\\"), home / "Resource/");
+  EXPECT_EQ(ResourceFolderPath(home, "a\\.\\b\\..\\c"), home / "a/c");
+  for (const char* bad : {"..\\x", "a\\..\\..\\x", "/etc", "\\\\server\\share"}) {
+    EXPECT_THROW(ResourceFolderPath(home, bad), std::runtime_error) << bad;
+  }
+  EXPECT_EQ(SplitLines("a\r\nb\nc\rd\r\n"), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(SplitLines("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(Utf8ToUtf16("a盾\xf0\x9f\x98\x80\xff"), u"a盾\U0001F600\uFFFD");
+}
+
+}  // namespace
+}  // namespace brevlin
