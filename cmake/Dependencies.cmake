@@ -44,6 +44,9 @@ target_compile_definitions(brevlin::asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRE
 brevlin_header_lib(cli11 CLI/CLI.hpp)
 brevlin_header_lib(json nlohmann/json.hpp)
 brevlin_header_lib(stb stb_image.h stb)
+if(BREVLIN_BUILD_UI)
+  brevlin_static_lib(gumbo gumbo.h gumbo)
+endif()
 
 if(WIN32)
   target_compile_definitions(brevlin::pcre2 INTERFACE PCRE2_STATIC)
