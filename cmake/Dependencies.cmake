@@ -44,6 +44,9 @@ target_compile_definitions(brevlin::asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRE
 brevlin_header_lib(cli11 CLI/CLI.hpp)
 brevlin_header_lib(json nlohmann/json.hpp)
 brevlin_header_lib(stb stb_image.h stb)
+if(BREVLIN_BUILD_UI)
+  brevlin_static_lib(gumbo gumbo.h gumbo)
+endif()
 
 if(WIN32)
   target_compile_definitions(brevlin::pcre2 INTERFACE PCRE2_STATIC)
@@ -56,6 +59,7 @@ if(WIN32)
     INTERFACE_COMPILE_DEFINITIONS LIBARCHIVE_STATIC)
   target_link_libraries(brevlin::archive INTERFACE brevlin::zlib)
   target_link_libraries(brevlin::gcrypt INTERFACE ws2_32)
+  target_link_libraries(brevlin::gpgerror INTERFACE ws2_32)  # its logging writes to sockets
   target_link_libraries(brevlin::asio INTERFACE ws2_32 mswsock)
 else()
   brevlin_static_lib(archive archive.h archive)

@@ -2,6 +2,11 @@
 add_library(brevlin_warnings INTERFACE)
 target_compile_options(brevlin_warnings INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers>)
+# GCC 12 reports std::string concatenation as overlapping memcpy at -O2 (a known false
+# positive of that release), which the MinGW build shows.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(brevlin_warnings INTERFACE -Wno-restrict)
+endif()
 if(BREVLIN_WERROR)
   target_compile_options(brevlin_warnings INTERFACE -Werror)
 endif()

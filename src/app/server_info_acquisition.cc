@@ -20,6 +20,9 @@ namespace texts = stored::serverinfo;
 
 constexpr std::int32_t kBuiltinPort = 7000;
 constexpr std::int32_t kBuiltinImage = 1;
+// Server-information pages and shield information are a few kilobytes; anything far
+// larger is refused rather than held in memory.
+constexpr std::uint64_t kMaxListReply = 16u << 20;
 
 // Fills each "%s" of `format` with the next argument.
 std::string FormatText(std::string_view format, std::initializer_list<std::string_view> args) {
@@ -126,6 +129,7 @@ platform::HttpClient TServerInfoAcquisition::ListClient() const {
   options.UserAgent = DecryptText(texts::kUserAgent);
   options.NoCache = true;
   options.SilenceTimeout = FSettings.SilenceTimeout;
+  options.MaxBody = kMaxListReply;
   return platform::HttpClient(std::move(options));
 }
 

@@ -21,7 +21,7 @@
 
 #include "app/cipher.h"
 #include "app/embedded_config.h"
-#include "app/message_type.h"
+#include "model/message_type.h"
 #include "app/server_lists_view.h"
 #include "app/shield.h"
 #include "model/server_info.h"

@@ -82,7 +82,7 @@ std::vector<std::uint8_t> MakeDataRecord(const TDataImageInfo& Info, std::uint16
 }
 
 TWZLDATAFormat FormatOfPath(const std::filesystem::path& Path) {
-  const std::string ext = UpperAscii(Path.extension().string());
+  const std::string ext = UpperAscii(PathToUtf8(Path.extension()));
   if (ext == ".WZL") return wWZL;
   if (ext == ".DATA") return wDATA;
   return wNone;
@@ -95,7 +95,7 @@ std::filesystem::path WzxPathOf(const std::filesystem::path& WzlPath) {
 
 TLibraryFile::TLibraryFile(const std::filesystem::path& Path, std::string RecordKey)
     : FPath(Path), FRecordKey(std::move(RecordKey)), FFormat(FormatOfPath(Path)) {
-  const std::string name = Path.string();
+  const std::string name = PathToUtf8(Path);
   if (FFormat == wNone) throw std::runtime_error(name + ": not an image library (.wzl or .data)");
   try {
     FData = std::make_unique<TFileStream>(Path, TFileMode::Read);
@@ -106,7 +106,7 @@ TLibraryFile::TLibraryFile(const std::filesystem::path& Path, std::string Record
       if (FDataSize < kWzlHeaderSize) throw std::runtime_error(name + ": shorter than a WZL header");
       TFileStream wzx(WzxPathOf(Path), TFileMode::Read);
       if (wzx.Size() < kWzxHeaderSize)
-        throw std::runtime_error(WzxPathOf(Path).string() + ": shorter than a WZX header");
+        throw std::runtime_error(PathToUtf8(WzxPathOf(Path)) + ": shorter than a WZX header");
       FImageCount = wzx.ReadValue<TWZXIndexHeader>().IndexCount;
       FEntries = ReadIndexEntries(wzx, kWzxHeaderSize, FImageCount);
     } else {
@@ -149,7 +149,7 @@ std::int64_t TLibraryFile::NextBoundary(std::int64_t Offset) {
 std::int64_t TLibraryFile::BlockSize(std::int32_t Index) {
   const std::int64_t p = Entry(Index);
   if (p <= 0) return 0;
-  const std::string where = FPath.string() + ": image " + std::to_string(Index);
+  const std::string where = PathToUtf8(FPath) + ": image " + std::to_string(Index);
   if (p >= FDataSize) throw std::runtime_error(where + " lies beyond the end of the file");
   if (FFormat == wDATA && DataRecordDiskSize(FDataHeader.XVersion) != 0) {
     const auto info = ReadDataRecord(*FData, p, FDataHeader.XVersion, FRecordKey);

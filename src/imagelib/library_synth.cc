@@ -7,8 +7,9 @@
 #include "app/cipher.h"
 #include "imagelib/library_file.h"
 #include "imagelib/stream.h"
-#include "imagelib/zlib_codec.h"
+#include "model/zlib_codec.h"
 
+#define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
@@ -88,7 +89,7 @@ TSynthImage MakeImage(TSynthRandom& rnd, TWZLDATAFormat format, int maxSide) {
     img.Data = PngStream(rnd, img.Width, img.Height);
   } else {
     img.BitCount = kBits[kind];
-    img.Data = ZlibDeflate(RawPixels(rnd, img.Width, img.Height, img.BitCount));
+    img.Data = ZlibCompress(RawPixels(rnd, img.Width, img.Height, img.BitCount));
   }
   return img;
 }

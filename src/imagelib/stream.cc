@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imagelib/path_names.h"
+
 namespace brevlin {
 
 namespace {
@@ -68,7 +70,7 @@ TFileStream::TFileStream(const std::filesystem::path& Path, TFileMode Mode) : FP
   if (Mode == TFileMode::ReadWrite) mode |= std::ios::out;
   if (Mode == TFileMode::Create) mode |= std::ios::out | std::ios::trunc;
   FFile.open(Path, mode);
-  if (!FFile.is_open()) throw EStreamError("Cannot open file \"" + Path.string() + "\"");
+  if (!FFile.is_open()) throw EStreamError("Cannot open file \"" + PathToUtf8(Path) + "\"");
 }
 
 void TFileStream::PlaceFor(LastOp op) {
@@ -81,7 +83,7 @@ void TFileStream::PlaceFor(LastOp op) {
   } else {
     FFile.seekp(FPosition);
   }
-  if (!FFile) throw EStreamError("Stream seek error in \"" + FPath.string() + "\"");
+  if (!FFile) throw EStreamError("Stream seek error in \"" + PathToUtf8(FPath) + "\"");
   FLast = op;
   FFilePos = FPosition;
 }
@@ -103,7 +105,7 @@ void TFileStream::Write(const void* Buffer, std::size_t Count) {
   FFile.write(static_cast<const char*>(Buffer), static_cast<std::streamsize>(Count));
   if (!FFile) {
     FFilePos = -1;
-    throw EStreamError("Stream write error in \"" + FPath.string() + "\"");
+    throw EStreamError("Stream write error in \"" + PathToUtf8(FPath) + "\"");
   }
   FPosition += static_cast<std::int64_t>(Count);
   FFilePos = FPosition;
@@ -113,13 +115,13 @@ std::int64_t TFileStream::Size() {
   if (FLast == LastOp::Write) Flush();
   std::error_code ec;
   const auto size = std::filesystem::file_size(FPath, ec);
-  if (ec) throw EStreamError("Cannot read the size of \"" + FPath.string() + "\"");
+  if (ec) throw EStreamError("Cannot read the size of \"" + PathToUtf8(FPath) + "\"");
   return static_cast<std::int64_t>(size);
 }
 
 void TFileStream::Flush() {
   FFile.flush();
-  if (!FFile) throw EStreamError("Stream write error in \"" + FPath.string() + "\"");
+  if (!FFile) throw EStreamError("Stream write error in \"" + PathToUtf8(FPath) + "\"");
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& Path) {

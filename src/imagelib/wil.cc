@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <mutex>
 
+#include "app/keys.h"
 #include "imagelib/library_file.h"
 #include "imagelib/path_names.h"
-#include "imagelib/zlib_codec.h"
+#include "model/zlib_codec.h"
 #include "platform/clock.h"
 
+// Private copy of the decoder, so other users of stb_image in the program do not clash.
+#define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
@@ -151,6 +154,8 @@ void TWMImages::ReLoad() {}
 
 // ---- DATA libraries -------------------------------------------------------------
 
+TWMPackageImages::TWMPackageImages() : FRecordKey(KeySet::Builtin().image_record) {}
+
 TWMPackageImages::TWMPackageImages(std::string RecordKey) : FRecordKey(std::move(RecordKey)) {}
 
 TPackDataHeader TWMPackageImages::ReadFileHeader(TStream& AStream) { return ReadDataHeader(AStream); }
@@ -189,7 +194,7 @@ void TWMPackageImages::Initialize() {
     return;
   }
   if (!ReadHeaderChecked()) return;
-  FImageCount = std::max<std::int32_t>(FDataHeader.ImageCount, 0);
+  FImageCount = std::max(std::int32_t{FDataHeader.ImageCount}, 0);
   if (FDataHeader.IndexOffSet == 0) FDataHeader.IndexOffSet = static_cast<std::int32_t>(kDataHeaderSize);
   AddMemSize(4 * std::int64_t{FImageCount});
   ReadIndex(FDataHeader.IndexOffSet, FImageCount);
@@ -206,7 +211,7 @@ void TWMPackageImages::ReLoad() {
   if (!OpenFile()) return;
   if (!ReadHeaderChecked()) return;  // the old index stays
   DecMemSize(4 * std::int64_t{FImageCount});
-  FImageCount = std::max<std::int32_t>(FDataHeader.ImageCount, 0);
+  FImageCount = std::max(std::int32_t{FDataHeader.ImageCount}, 0);
   AddMemSize(4 * std::int64_t{FImageCount});
   if (FDataHeader.IndexOffSet == 0) FDataHeader.IndexOffSet = static_cast<std::int32_t>(kDataHeaderSize);
   ReadIndex(FDataHeader.IndexOffSet, FImageCount);
@@ -254,7 +259,7 @@ void TWMPackageImages::DecodeImage(std::int64_t Position, TDXImage& Image) {
     try {
       const auto raw = ZlibInflate(data, limit);
       FillFromRawPixels(*surface, raw, info->BitCount, raw.size() / info->Height);
-    } catch (const EZlibError&) {
+    } catch (const ZlibError&) {
       // Damaged pixel data: the image stays transparent.
     }
   }

@@ -112,7 +112,9 @@ class TWMImages {
 // The DATA library reader.
 class TWMPackageImages : public TWMImages {
  public:
-  // The record key deciphers enciphered image records.
+  // Enciphered image records are deciphered with the built-in image record key, or with
+  // RecordKey when one is given.
+  TWMPackageImages();
   explicit TWMPackageImages(std::string RecordKey);
 
   void DecodeImage(std::int64_t Position, TDXImage& Image) override;

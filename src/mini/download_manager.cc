@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "imagelib/path_names.h"
-#include "imagelib/zlib_codec.h"
 #include "mini/downloader.h"
 #include "mini/mini_texts.h"
+#include "model/zlib_codec.h"
 #include "platform/clock.h"
 
 namespace brevlin {
@@ -18,6 +18,9 @@ namespace {
 
 // Bytes before the compressed data of a file or sound on the resource site.
 constexpr std::size_t kSiteFilePrefix = 36;
+// The largest file or sound the site may deliver, inflated: a damaged or hostile stream
+// must not take the launcher's memory.
+constexpr std::size_t kMaxSiteFileSize = std::size_t{256} << 20;
 
 // Recent-list key: the same file asked for with other letter case or separators is
 // the same download.
@@ -551,7 +554,7 @@ void TDownLoaderManager::DownloadDone(std::unique_ptr<TMiniResRequest> Request, 
 
 void TDownLoaderManager::SaveFile(const TMiniResRequest& Request, const std::vector<std::uint8_t>& Data) {
   if (Data.size() < kSiteFilePrefix) throw std::runtime_error("a file shorter than its prefix");
-  const std::vector<std::uint8_t> plain = ZlibInflate(std::span(Data).subspan(kSiteFilePrefix));
+  const std::vector<std::uint8_t> plain = ZlibInflate(std::span(Data).subspan(kSiteFilePrefix), kMaxSiteFileSize);
   const std::string saved = Request.FileName.substr(0, Request.FileName.size() - 2);  // without ".z"
   const auto relative = SafeRelativePath(saved);
   if (!relative) throw std::runtime_error("not a relative path");

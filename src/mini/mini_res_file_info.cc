@@ -6,7 +6,7 @@
 #include "app/cipher.h"
 #include "app/keys.h"
 #include "imagelib/path_names.h"
-#include "imagelib/zlib_codec.h"
+#include "model/zlib_codec.h"
 #include "platform/clock.h"
 
 namespace brevlin {
@@ -154,7 +154,7 @@ void TMiniResFilePackage::LoadPackageFromStream(TStream& Stream, std::string_vie
   Stream.Seek(0);
   std::vector<std::uint8_t> packed(static_cast<std::size_t>(Stream.Size()));
   Stream.ReadBuffer(packed.data(), packed.size());
-  const std::vector<std::uint8_t> data = ZlibInflate(packed);
+  const std::vector<std::uint8_t> data = ZlibInflate(packed, kMaxPackageSize);
   TByteReader in(data);
 
   // Everything is read into fresh tables first, so a failing load changes nothing.

@@ -46,6 +46,9 @@ inline constexpr std::size_t kPartInfoMd5Size = 32;
 // many entries, so a package must not be able to ask for gigabytes.
 inline constexpr std::int32_t kMaxLibraryImages = 1 << 24;
 
+// The most a version package may inflate to: it comes from the network.
+inline constexpr std::size_t kMaxPackageSize = std::size_t{256} << 20;
+
 // A malformed version package (or part-information block).
 class EPackageError : public std::runtime_error {
  public:
@@ -105,9 +108,10 @@ class TMiniResFilePackage {
 
   // Does nothing when the file does not exist; otherwise loads it (errors as below).
   void LoadPackageFromFile(const std::filesystem::path& FileName, std::string_view Password);
-  // Loads the whole stream. Throws on data that are not zlib (EZlibError), a malformed
-  // package (EPackageError) or a library name listed again among the files; the package
-  // then keeps what it had. A wrong password empties the package and leaves it not Inited.
+  // Loads the whole stream. Throws ZlibError on data that are not zlib or inflate beyond
+  // kMaxPackageSize, EPackageError on a malformed package or a library name listed again
+  // among the files; the package then keeps what it had. A wrong password empties the
+  // package and leaves it not Inited.
   void LoadPackageFromStream(TStream& Stream, std::string_view Password);
 
   void EachImage(const std::function<void(const std::string& FileName, TImageFilePartInfo& PartInfo)>& Proc);

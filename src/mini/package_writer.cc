@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "app/cipher.h"
-#include "imagelib/zlib_codec.h"
 #include "mini/mini_res_file_info.h"
+#include "model/zlib_codec.h"
 
 namespace brevlin {
 
@@ -60,7 +60,7 @@ std::vector<std::uint8_t> EncodePackage(std::span<const TPackageLibraryEntry> Li
                                         std::span<const TPackageFileEntry> Files, std::string_view Password,
                                         std::string_view TextKey) {
   const std::string digest = EncryptString(Md5Hex(AsBytes(Password)), TextKey);
-  return ZlibDeflate(EncodePackageBody(Libraries, Files, digest), 9);
+  return ZlibCompress(EncodePackageBody(Libraries, Files, digest));
 }
 
 }  // namespace brevlin

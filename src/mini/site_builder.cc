@@ -8,10 +8,10 @@
 #include "imagelib/library_file.h"
 #include "imagelib/path_names.h"
 #include "imagelib/stream.h"
-#include "imagelib/zlib_codec.h"
 #include "mini/mini_res_file_info.h"
 #include "mini/package_writer.h"
 #include "mini/wzl_merge.h"
+#include "model/zlib_codec.h"
 
 namespace brevlin {
 
@@ -60,14 +60,14 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
   if (Options.ImagesPerPart < 0 || Options.PartBytes < 0) throw std::runtime_error("part size must be positive");
   std::error_code ec;
   if (!fs::is_directory(Options.Resources, ec)) {
-    throw std::runtime_error("resources folder not found: " + Options.Resources.string());
+    throw std::runtime_error("resources folder not found: " + PathToUtf8(Options.Resources));
   }
   // Plan: every file under the folder, in a stable order.
   std::vector<fs::path> paths;
   for (auto it = fs::recursive_directory_iterator(Options.Resources, ec); !ec && it != fs::end(it); it.increment(ec)) {
     if (it->is_regular_file()) paths.push_back(it->path());
   }
-  if (ec) throw std::runtime_error("cannot list " + Options.Resources.string() + ": " + ec.message());
+  if (ec) throw std::runtime_error("cannot list " + PathToUtf8(Options.Resources) + ": " + ec.message());
   std::sort(paths.begin(), paths.end());
 
   TSiteSummary summary;
@@ -80,7 +80,8 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
     if (!SafeRelativePath(name)) throw std::runtime_error("unusable file name: " + name);
     const std::string ext = UpperAscii(ExtractFileExt(name));
     if (ext == ".WZX") {
-      if (!fs::exists(ChangeFileExt(path.string(), ".wzl")) && !fs::exists(ChangeFileExt(path.string(), ".WZL"))) {
+      const std::string stem = ChangeFileExt(PathToUtf8(path), "");
+      if (!fs::exists(PathFromUtf8(stem + ".wzl")) && !fs::exists(PathFromUtf8(stem + ".WZL"))) {
         summary.Warnings.push_back(name + ": index without its .wzl, skipped");
       }
       continue;
@@ -120,7 +121,7 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
   fs::create_directories(Options.Out);
   std::vector<TPackageLibraryEntry> packageLibs;
   for (TPlannedLibrary& lib : libraries) {
-    const std::string base = fs::path(PathFromUtf8(lib.Name)).stem().string();
+    const std::string base = ChangeFileExt(ExtractFileName(lib.Name), "");
     const std::string ext = ExtractFileExt(lib.Name).substr(1);
     const fs::path folder = Options.Out / PathFromUtf8(ExtractFilePath(lib.Name)) / PathFromUtf8(base);
     fs::create_directories(folder);
@@ -158,7 +159,7 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
     std::vector<std::uint8_t> body;
     AppendU32(body, static_cast<std::uint32_t>(content.size()));
     body.insert(body.end(), md5.begin(), md5.end());
-    const std::vector<std::uint8_t> packed = ZlibDeflate(content, 9);
+    const std::vector<std::uint8_t> packed = ZlibCompress(content);
     body.insert(body.end(), packed.begin(), packed.end());
     const fs::path target = Options.Out / PathFromUtf8(file.Name + ".z");
     fs::create_directories(target.parent_path());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imagelib/library_file.h"
+#include "imagelib/path_names.h"
 
 namespace brevlin {
 
@@ -130,7 +131,7 @@ bool MergeWzl(const std::filesystem::path& wzlPath, std::int32_t StartIndex, std
 
 bool MergeData(const std::filesystem::path& path, std::int32_t StartIndex, std::int32_t EndIndex, TStream* HeaderData,
                TStream& PartData, const std::vector<std::optional<std::uint32_t>>& lengths, std::int32_t ImageCount) {
-  if (HeaderData == nullptr) throw EMergeError("no library header for " + path.string());
+  if (HeaderData == nullptr) throw EMergeError("no library header for " + PathToUtf8(path));
   const TPackDataHeader packageHeader = ReadDataHeader(*HeaderData);
 
   bool rebuild = true;
@@ -182,7 +183,7 @@ bool MergeData(const std::filesystem::path& path, std::int32_t StartIndex, std::
 
 bool MergePartFile(const std::filesystem::path& LibraryPath, std::int32_t StartIndex, std::int32_t EndIndex,
                    TStream* HeaderData, TStream& PartData, TWZLDATAFormat Format, std::int32_t ImageCount) {
-  if (Format != wWZL && Format != wDATA) throw EMergeError("unknown library format: " + LibraryPath.string());
+  if (Format != wWZL && Format != wDATA) throw EMergeError("unknown library format: " + PathToUtf8(LibraryPath));
   if (StartIndex < 0 || EndIndex < StartIndex || EndIndex >= ImageCount) {
     throw EMergeError("part range " + std::to_string(StartIndex) + ".." + std::to_string(EndIndex) +
                       " outside the library");

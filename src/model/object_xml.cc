@@ -56,6 +56,15 @@ std::int64_t ParseNumber(std::string_view property, std::string_view text, std::
   return value;
 }
 
+std::string CollectionClassText(std::string_view class_name) {
+  std::string text;
+  text.reserve(class_name.size() + 2);
+  text += '(';
+  text += class_name;
+  text += ')';
+  return text;
+}
+
 std::string CollectionText(const pugi::xml_node& element) { return std::string(TrimBlanks(OwnText(element))); }
 
 void ParseDocument(pugi::xml_document& doc, std::string_view text) {

@@ -39,6 +39,8 @@ pugi::xml_node FindChild(const pugi::xml_node& parent, std::string_view name);
 int FindValueName(std::span<const std::string_view> names, std::string_view text);
 // Decimal integer in [min, max]; throws ServerInfoError naming `property` otherwise.
 std::int64_t ParseNumber(std::string_view property, std::string_view text, std::int64_t min, std::int64_t max);
+// "(<class name>)": the text of a collection element.
+std::string CollectionClassText(std::string_view class_name);
 // The collection element's text with surrounding blanks removed.
 std::string CollectionText(const pugi::xml_node& element);
 // Parses an XML document; throws ServerInfoError when it is not well-formed or has no root.
@@ -87,8 +89,7 @@ void ReadObject(const pugi::xml_node& node, T& object) {
       field = static_cast<Field>(
           ParseNumber(name, OwnText(element), std::numeric_limits<Field>::min(), std::numeric_limits<Field>::max()));
     } else if constexpr (TypedCollection<Field>) {
-      std::string expected = "(" + std::string(field.ClassName()) + ")";
-      if (CollectionText(element) == expected) ReadItems(element, field);
+      if (CollectionText(element) == CollectionClassText(field.ClassName())) ReadItems(element, field);
     } else {
       static_assert(sizeof(Field) == 0, "no object XML rule for this property type");
     }
@@ -111,7 +112,7 @@ void WriteObject(pugi::xml_node node, const T& object) {
       node.append_child(element_name.c_str()).text().set(std::to_string(field).c_str());
     } else if constexpr (TypedCollection<Field>) {
       pugi::xml_node element = node.append_child(element_name.c_str());
-      element.append_child(pugi::node_pcdata).set_value(("(" + std::string(field.ClassName()) + ")").c_str());
+      element.append_child(pugi::node_pcdata).set_value(CollectionClassText(field.ClassName()).c_str());
       for (const auto& item : field.All())
         WriteObject(element.append_child(std::string(item.ClassName()).c_str()), item);
     } else {

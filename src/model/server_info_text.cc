@@ -101,7 +101,7 @@ Bytes DecodeServerInfoBase64(std::string_view payload) {
 std::string OpenSealedDocument(std::span<const std::uint8_t> cipher, std::string_view key) {
   Bytes plain = DecryptStream(cipher, key);
   try {
-    Bytes document = ZlibInflateDocument(plain, kMaxServerInfoDocument);
+    Bytes document = ZlibInflate(plain, kMaxServerInfoDocument);
     return std::string(document.begin(), document.end());
   } catch (const ZlibError& e) {
     throw ServerInfoError(std::string("wrong key or damaged data: ") + e.what());

@@ -15,7 +15,7 @@ Bytes ZlibCompress(std::span<const std::uint8_t> data) {
   return out;
 }
 
-Bytes ZlibInflateDocument(std::span<const std::uint8_t> data, std::size_t limit) {
+Bytes ZlibInflate(std::span<const std::uint8_t> data, std::size_t limit) {
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) throw ZlibError("zlib cannot start inflating");
   struct End {

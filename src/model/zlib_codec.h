@@ -20,6 +20,6 @@ Bytes ZlibCompress(std::span<const std::uint8_t> data);
 // Inflates one zlib stream; bytes after its end are ignored. Throws ZlibError when the
 // stream is damaged or cut short, or when it would inflate to more than `limit` bytes
 // (a document from the network must not be able to exhaust memory).
-Bytes ZlibInflateDocument(std::span<const std::uint8_t> data, std::size_t limit);
+Bytes ZlibInflate(std::span<const std::uint8_t> data, std::size_t limit);
 
 }  // namespace brevlin

@@ -31,6 +31,8 @@ struct HttpOptions {
   bool NoCache = false;
   // A request that receives nothing for this long is abandoned (HttpStatusError 404).
   std::chrono::milliseconds SilenceTimeout = kDefaultHttpSilence;
+  // A longer body ends the request with HttpTransferError (none: no limit).
+  std::optional<std::uint64_t> MaxBody;
   // Bytes of the body received so far, and the announced total when the reply has one.
   std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)> OnProgress;
   // When given and set (from any thread), a running request stops within a tenth of a

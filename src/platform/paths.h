@@ -13,6 +13,9 @@ std::filesystem::path TempFolder();
 // Creates a new empty file with a unique name in the temporary folder and returns its
 // path; the name starts with `prefix`. Throws std::system_error on failure.
 std::filesystem::path UniqueTempFile(std::string_view prefix);
+// The same with `suffix` after the unique part ("tmpAb12Cd.dat"). The file is created
+// exclusively, so nothing another process placed there beforehand can receive data.
+std::filesystem::path UniqueTempFile(std::string_view prefix, std::string_view suffix);
 
 // Full path of the running executable (/proc/self/exe; the module file on Windows).
 std::filesystem::path ExecutablePath();
@@ -29,13 +32,5 @@ std::uint64_t InstanceNumber();
 // InstanceNumber. Window hosts call it when they create and destroy the main window.
 // Linux names instances by process id, so there it has no effect. Thread-safe.
 void SetInstanceWindow(std::uintptr_t window);
-
-}  // namespace brevlin::platform
-
-namespace brevlin::platform {
-
-// Like UniqueTempFile, with `suffix` after the unique part ("tmpAb12Cd.dat"). The file
-// is created exclusively, so no other process can have placed a file or link there.
-std::filesystem::path UniqueTempFile(std::string_view prefix, std::string_view suffix);
 
 }  // namespace brevlin::platform

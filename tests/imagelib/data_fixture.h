@@ -11,7 +11,7 @@
 #include "imagelib/formats.h"
 #include "imagelib/library_file.h"
 #include "imagelib/stream.h"
-#include "imagelib/zlib_codec.h"
+#include "model/zlib_codec.h"
 
 namespace brevlin::testing {
 
@@ -32,7 +32,7 @@ inline TFixtureImage RawImage(std::uint16_t w, std::uint16_t h, std::uint8_t bit
   img.Width = w;
   img.Height = h;
   img.BitCount = bits;
-  img.Data = ZlibDeflate(raw);
+  img.Data = ZlibCompress(raw);
   return img;
 }
 

@@ -73,9 +73,9 @@ TEST(DataRecords, EncipheredRecordTakes22BytesAndDeciphersWithTheKey) {
   TMemoryStream s(file);
   const auto back = ReadDataRecord(s, 10, 1, kTestRecordKey);
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->Width, 300);
-  EXPECT_EQ(back->OffsetX, -5);
-  EXPECT_EQ(back->DataLen, 77u);
+  EXPECT_EQ(+back->Width, 300);
+  EXPECT_EQ(+back->OffsetX, -5);
+  EXPECT_EQ(+back->DataLen, 77u);
   // Not usable: offset 0, a record running past the end, an unknown version.
   EXPECT_FALSE(ReadDataRecord(s, 0, 1, kTestRecordKey));
   EXPECT_FALSE(ReadDataRecord(s, 19, 1, kTestRecordKey));
@@ -113,7 +113,7 @@ TEST(LibraryFile, BlocksOfSynthesisedLibrariesTileTheFile) {
     EXPECT_GT(empty, 0);
     EXPECT_LT(empty, 30);
     if (format == wDATA) {
-      EXPECT_EQ(lib.DataHeader().IndexOffSet, next);
+      EXPECT_EQ(+lib.DataHeader().IndexOffSet, next);
     }
   }
 }

@@ -14,10 +14,10 @@
 
 #include "client_probe.h"
 #include "imagelib/library_file.h"
-#include "imagelib/zlib_codec.h"
 #include "manual_clock.h"
 #include "mini/mini_ver_download.h"
 #include "mini_fixture.h"
+#include "model/zlib_codec.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 
@@ -38,7 +38,7 @@ std::string AsText(const std::vector<std::uint8_t>& bytes) { return std::string(
 // A file as the site holds it: 36 bytes that are skipped, then the zlib stream.
 std::string SiteFile(std::string_view content) {
   std::string out(36, 'p');
-  const auto packed = ZlibDeflate(std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+  const auto packed = ZlibCompress(std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
   return out + AsText(packed);
 }
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/cipher.h"
-#include "imagelib/zlib_codec.h"
 #include "mini_fixture.h"
+#include "model/zlib_codec.h"
 #include "platform/clock.h"
 #include "support/temp_dir.h"
 
@@ -120,8 +120,8 @@ TEST(VersionPackage, DataLibraryCarriesItsEncodedHeader) {
   ASSERT_EQ(s.Size(), 96);
   const TPackDataHeader back = ReadDataHeader(s);
   EXPECT_EQ(back.Title.str(), "Items");
-  EXPECT_EQ(back.ImageCount, 10);
-  EXPECT_EQ(back.IndexOffSet, 4242);
+  EXPECT_EQ(+back.ImageCount, 10);
+  EXPECT_EQ(+back.IndexOffSet, 4242);
   EXPECT_EQ(back.Password.str(), "pw17");
 }
 
@@ -155,14 +155,14 @@ TEST(VersionPackage, MalformedPackagesAreRejectedAndChangeNothing) {
   };
   const Case cases[] = {
       {"not zlib", {1, 2, 3, 4, 5}},
-      {"ends run backwards", ZlibDeflate(body({WzlLibrary("Data/A.wzl", 100, {49, 30, 99})}))},
-      {"end past the images", ZlibDeflate(body({WzlLibrary("Data/A.wzl", 100, {49, 100})}))},
-      {"part count beyond the data", ZlibDeflate(body({{"Data/A.wzl", hugePartCount}}))},
-      {"more parts than images", ZlibDeflate(body({WzlLibrary("Data/A.wzl", 1, {0, 1})}))},
-      {"image count too large", ZlibDeflate(body({WzlLibrary("Data/A.wzl", kMaxLibraryImages + 1, {})}))},
-      {"negative image count", ZlibDeflate(body({WzlLibrary("Data/A.wzl", -5, {})}))},
-      {"library count beyond the data", ZlibDeflate(hugeLibCount)},
-      {"name cut short", ZlibDeflate(cutName)},
+      {"ends run backwards", ZlibCompress(body({WzlLibrary("Data/A.wzl", 100, {49, 30, 99})}))},
+      {"end past the images", ZlibCompress(body({WzlLibrary("Data/A.wzl", 100, {49, 100})}))},
+      {"part count beyond the data", ZlibCompress(body({{"Data/A.wzl", hugePartCount}}))},
+      {"more parts than images", ZlibCompress(body({WzlLibrary("Data/A.wzl", 1, {0, 1})}))},
+      {"image count too large", ZlibCompress(body({WzlLibrary("Data/A.wzl", kMaxLibraryImages + 1, {})}))},
+      {"negative image count", ZlibCompress(body({WzlLibrary("Data/A.wzl", -5, {})}))},
+      {"library count beyond the data", ZlibCompress(hugeLibCount)},
+      {"name cut short", ZlibCompress(cutName)},
       {"library also listed as a file",
        Package({WzlLibrary("DATA/DUP.WZL", 10, {9})}, {{"Data/Dup.wzl", "md5"}}, "pw")},
   };

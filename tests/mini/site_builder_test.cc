@@ -5,9 +5,9 @@
 
 #include "app/cipher.h"
 #include "imagelib/library_synth.h"
-#include "imagelib/zlib_codec.h"
 #include "mini/mini_res_file_info.h"
 #include "mini_fixture.h"
+#include "model/zlib_codec.h"
 #include "support/temp_dir.h"
 
 namespace brevlin {
@@ -55,7 +55,7 @@ TEST(SiteBuild, WritesPartsFilesPackageAndPing) {
   EXPECT_TRUE(std::filesystem::exists(dir / "site" / "Resource" / "Ping"));
   const std::string packed = ReadFile(dir / "site" / "Wav" / "Hit.wav.z");
   ASSERT_GT(packed.size(), kSiteFilePrefixSize);
-  const auto content = ZlibInflate(AsBytes(packed).subspan(kSiteFilePrefixSize));
+  const auto content = ZlibInflate(AsBytes(packed).subspan(kSiteFilePrefixSize), 1 << 20);
   EXPECT_EQ(std::string(content.begin(), content.end()), "RIFF....");
 
   TMiniResFilePackage p;

@@ -42,8 +42,8 @@ TEST(MergeWzl, FirstPartOfANewLibraryOfAThousandImages) {
   TWZLImageHeader header;
   std::memcpy(&header, wzl.data(), sizeof header);
   EXPECT_EQ(header.Title.str(), "TavoGameEngineMiniResource");
-  EXPECT_EQ(header.IndexCount, 1000);
-  EXPECT_EQ(header.ColorCount, 0);
+  EXPECT_EQ(+header.IndexCount, 1000);
+  EXPECT_EQ(+header.ColorCount, 0);
 
   const auto entries = WzxEntries(dir / "Data" / "Lib.wzx");
   ASSERT_EQ(entries.size(), 1000u);
@@ -154,10 +154,10 @@ TEST(MergeData, NewLibraryLayoutAndLaterParts) {
   TFileStream f(dir / "Items.data", TFileMode::Read);
   const TPackDataHeader header = ReadDataHeader(f);
   EXPECT_EQ(header.Title.str(), "Items");
-  EXPECT_EQ(header.ImageCount, 30);
+  EXPECT_EQ(+header.ImageCount, 30);
   std::int64_t blocksEnd = 96;
   for (const auto& b : first) blocksEnd += static_cast<std::int64_t>(b.size());
-  EXPECT_EQ(header.IndexOffSet, blocksEnd);
+  EXPECT_EQ(+header.IndexOffSet, blocksEnd);
   EXPECT_EQ(f.Size(), blocksEnd + 30 * 4);
   auto entries = ReadIndexEntries(f, header.IndexOffSet, 30);
   EXPECT_EQ(entries[0], 96);
@@ -166,7 +166,7 @@ TEST(MergeData, NewLibraryLayoutAndLaterParts) {
   // A later part lands behind the index; the index is rewritten where it is.
   ASSERT_TRUE(Merge(dir / "Items.data", 10, 19, PartFile(PartBlocks(10, 19)), wDATA, 30, h));
   TFileStream g(dir / "Items.data", TFileMode::Read);
-  EXPECT_EQ(ReadDataHeader(g).IndexOffSet, header.IndexOffSet);
+  EXPECT_EQ(+ReadDataHeader(g).IndexOffSet, header.IndexOffSet);
   entries = ReadIndexEntries(g, header.IndexOffSet, 30);
   EXPECT_EQ(entries[10], blocksEnd + 30 * 4);
   EXPECT_EQ(entries[20], -1);
@@ -199,7 +199,7 @@ TEST(MergeData, IndexBeyondTheEndCutsTheLibraryBackToItsHeader) {
   EXPECT_EQ(header.Title.str(), "Broken");
   std::int64_t size = 96;
   for (const auto& b : part) size += static_cast<std::int64_t>(b.size());
-  EXPECT_EQ(header.IndexOffSet, size);
+  EXPECT_EQ(+header.IndexOffSet, size);
   EXPECT_EQ(f.Size(), size + 20 * 4);
   const auto entries = ReadIndexEntries(f, header.IndexOffSet, 20);
   EXPECT_EQ(std::count(entries.begin(), entries.end(), -1), 10);
@@ -220,8 +220,8 @@ TEST(MergeData, IndexInsideTheHeaderIsNeverWrittenInPlace) {
   ASSERT_TRUE(Merge(dir / "c.data", 1, 1, PartFile(PartBlocks(1, 1)), wDATA, 2, h));
   TFileStream f(dir / "c.data", TFileMode::Read);
   const TPackDataHeader header = ReadDataHeader(f);
-  EXPECT_EQ(header.ImageCount, 2);
-  EXPECT_GE(header.IndexOffSet, 96);
+  EXPECT_EQ(+header.ImageCount, 2);
+  EXPECT_GE(+header.IndexOffSet, 96);
 }
 
 }  // namespace

@@ -152,6 +152,18 @@ TEST_F(HttpClientTest, NoUsableReplyIsATransferError) {
   }
 }
 
+TEST_F(HttpClientTest, ABodyLongerThanAllowedIsRefused) {
+  server_.Route("/big", Body(std::string(100000, 'x')));
+  HttpOptions o = Quick();
+  o.MaxBody = 99999;
+  std::string body = "kept";
+  EXPECT_THROW(HttpClient(o).Get(server_.Url("/big"), body), HttpTransferError);
+  EXPECT_EQ(body, "kept");
+  o.MaxBody = 100000;
+  HttpClient(o).Get(server_.Url("/big"), body);
+  EXPECT_EQ(body.size(), 100000u);
+}
+
 TEST_F(HttpClientTest, GetToFileWritesTheBodyAndRemovesTheFileOnFailure) {
   server_.Route("/file", Body("file body"));
   testing::TempDir dir;

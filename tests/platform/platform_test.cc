@@ -69,6 +69,18 @@ TEST(Paths, TempFolderAndUniqueTempFiles) {
   }
 }
 
+TEST(Paths, UniqueTempFilesWithASuffix) {
+  fs::path a = UniqueTempFile("tmp", ".dat");
+  fs::path b = UniqueTempFile("tmp", ".dat");
+  EXPECT_NE(a, b);
+  for (const fs::path& f : {a, b}) {
+    EXPECT_TRUE(fs::is_regular_file(f)) << f;
+    EXPECT_EQ(f.extension(), ".dat");
+    EXPECT_EQ(f.filename().string().size(), 3u + 6u + 4u) << f;  // prefix, unique part, suffix
+    fs::remove(f);
+  }
+}
+
 TEST(Paths, ExecutableIsThisTestProgram) {
   fs::path exe = ExecutablePath();
   EXPECT_TRUE(exe.is_absolute()) << exe;

@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "commands.h"
 #include "imagelib/library_file.h"
 #include "imagelib/library_synth.h"
 #include "imagelib/path_names.h"
-#include "mini_cmd_support.h"
 
 namespace brevlin::pack {
 
@@ -27,33 +27,32 @@ struct SynthArgs {
   bool encrypt = false;
   std::string libPassword;
   int maxSide = 48;
-  std::string keys;
   std::string out;
 };
 
-void Synth(const SynthArgs& a) {
+void Synth(const SynthArgs& a, const PackContext& ctx) {
   TSynthOptions o;
   o.Format = a.format == "wzl" ? wWZL : wDATA;
   const std::filesystem::path out = PathFromUtf8(a.out);
   if (FormatOfPath(out) != o.Format) {
-    throw std::runtime_error("OUT must end with ." + a.format + ": " + a.out);
+    throw UsageError("OUT must end with ." + a.format + ": " + a.out);
   }
   o.Images = a.images;
   o.Seed = a.seed;
   o.Encrypt = a.encrypt;
   o.LibPassword = a.libPassword;
   o.MaxSide = a.maxSide;
-  if (a.encrypt) o.RecordKey = KeysFrom(a.keys).image_record;
+  if (a.encrypt) o.RecordKey = ctx.Keys().image_record;
   // Checked before the file is created, so bad options write nothing.
   if (o.Format == wWZL && (o.Encrypt || !o.LibPassword.empty())) {
-    throw std::runtime_error("--encrypt and --lib-password apply to DATA libraries only");
+    throw UsageError("--encrypt and --lib-password apply to DATA libraries only");
   }
-  if (o.LibPassword.size() > 17) throw std::runtime_error("--lib-password is longer than 17 characters");
+  if (o.LibPassword.size() > 17) throw UsageError("--lib-password is longer than 17 characters");
   SynthesizeLibrary(out, o);
 }
 
-void Info(const std::string& file, const std::string& keys) {
-  TLibraryFile lib(PathFromUtf8(file), KeysFrom(keys).image_record);
+void Info(const std::string& file, const PackContext& ctx) {
+  TLibraryFile lib(PathFromUtf8(file), ctx.Keys().image_record);
   std::int64_t delivered = 0, absent = 0, empty = 0;
   for (std::int32_t i = 0; i < lib.ImageCount(); ++i) {
     const std::int32_t e = lib.Entry(i);
@@ -74,8 +73,8 @@ void Info(const std::string& file, const std::string& keys) {
 }
 
 // Lists up to maxShown differences; exit code 1 when there is any.
-void Compare(const std::string& a, const std::string& b, const std::string& keys, int maxShown) {
-  const std::string key = KeysFrom(keys).image_record;
+void Compare(const std::string& a, const std::string& b, const PackContext& ctx, int maxShown) {
+  const std::string key = ctx.Keys().image_record;
   TLibraryFile la(PathFromUtf8(a), key);
   TLibraryFile lb(PathFromUtf8(b), key);
   int differences = 0;
@@ -104,13 +103,13 @@ void Compare(const std::string& a, const std::string& b, const std::string& keys
     }
   }
   if (differences > maxShown) std::cout << "... " << differences - maxShown << " more differences\n";
-  if (differences > 0) throw CommandFailed{1};
+  if (differences > 0) throw UsageError("the libraries differ");
   std::cout << "identical\n";
 }
 
 }  // namespace
 
-void AddLibCommands(CLI::App& app) {
+void AddLibCommands(CLI::App& app, PackContext& ctx) {
   CLI::App* lib = app.add_subcommand("lib", "Image libraries: synthesise, inspect, compare");
   lib->require_subcommand(1);
 
@@ -122,18 +121,16 @@ void AddLibCommands(CLI::App& app) {
   s->add_flag("--encrypt", synth->encrypt, "DATA: encipher the image records");
   s->add_option("--lib-password", synth->libPassword, "DATA: the library password in the header (17 characters)");
   s->add_option("--max-side", synth->maxSide, "Largest image width and height")->check(CLI::Range(1, 4096));
-  s->add_option("--keys", synth->keys, "Keys file (default: the built-in keys)");
   s->add_option("OUT", synth->out, "Library to write (.wzl, with its .wzx beside it, or .data)")->required();
-  s->callback([synth] { RunOrFail([&] { Synth(*synth); }); });
+  s->callback([synth, &ctx] { Synth(*synth, ctx); });
 
-  auto info = std::make_shared<std::pair<std::string, std::string>>();
+  auto info = std::make_shared<std::string>();
   CLI::App* i = lib->add_subcommand("info", "Counts of a library as JSON: format, images, delivered, absent, empty");
-  i->add_option("FILE", info->first, "Library (.wzl or .data)")->required();
-  i->add_option("--keys", info->second, "Keys file (default: the built-in keys)");
-  i->callback([info] { RunOrFail([&] { Info(info->first, info->second); }); });
+  i->add_option("FILE", *info, "Library (.wzl or .data)")->required();
+  i->callback([info, &ctx] { Info(*info, ctx); });
 
   struct CompareArgs {
-    std::string a, b, keys;
+    std::string a, b;
     int max = 10;
   };
   auto cmp = std::make_shared<CompareArgs>();
@@ -142,8 +139,7 @@ void AddLibCommands(CLI::App& app) {
   c->add_option("A", cmp->a, "First library")->required();
   c->add_option("B", cmp->b, "Second library")->required();
   c->add_option("--max", cmp->max, "Differences to list")->check(CLI::Range(1, 1000000));
-  c->add_option("--keys", cmp->keys, "Keys file (default: the built-in keys)");
-  c->callback([cmp] { RunOrFail([&] { Compare(cmp->a, cmp->b, cmp->keys, cmp->max); }); });
+  c->callback([cmp, &ctx] { Compare(cmp->a, cmp->b, ctx, cmp->max); });
 }
 
 }  // namespace brevlin::pack

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
 #include "imagelib/path_names.h"
 #include "imagelib/stream.h"
 #include "mini/mini_res_file_info.h"
 #include "mini/part_merger.h"
-#include "mini_cmd_support.h"
 
 namespace brevlin::pack {
 
@@ -23,21 +23,21 @@ namespace fs = std::filesystem;
 namespace {
 
 struct PackageArgs {
-  std::string package, password, keys, out;
+  std::string package, password, out;
   std::vector<std::string> parts;
 };
 
 // Loads the package; a package that does not accept the password is an error here.
-void Load(TMiniResFilePackage& pack, const PackageArgs& a) {
+void Load(TMiniResFilePackage& pack, const PackageArgs& a, const PackContext& ctx) {
   const fs::path path = PathFromUtf8(a.package);
-  if (!fs::is_regular_file(path)) throw std::runtime_error("no such file: " + a.package);
-  pack.SetTextKey(KeysFrom(a.keys).text);
+  if (!fs::is_regular_file(path)) throw UsageError("no such file: " + a.package);
+  pack.SetTextKey(ctx.Keys().text);
   pack.LoadPackageFromFile(path, a.password);
 }
 
-void List(const PackageArgs& a) {
+void List(const PackageArgs& a, const PackContext& ctx) {
   TMiniResFilePackage pack;
-  Load(pack, a);
+  Load(pack, a, ctx);
   nlohmann::json libs = nlohmann::json::array();
   std::set<std::string> libNames;
   pack.EachImage([&](const std::string& name, TImageFilePartInfo& info) {
@@ -59,10 +59,7 @@ void List(const PackageArgs& a) {
   }
   nlohmann::json j = {{"inited", pack.Inited()}, {"libraries", libs}, {"files", files}};
   std::cout << j.dump(2) << "\n";
-  if (!pack.Inited()) {
-    std::fprintf(stderr, "brevlin-pack: the package does not accept this password\n");
-    throw CommandFailed{1};
-  }
+  if (!pack.Inited()) throw UsageError("the package does not accept this password");
 }
 
 // The request name of a part file of the site: <folder>/<Base>/<Base>.<ext><n> stands for
@@ -74,21 +71,21 @@ std::string RequestNameOf(const fs::path& part, const fs::path& siteRoot) {
   const std::string base = ChangeFileExt(file, "");
   if (rel.starts_with("..") || folder.size() < base.size() + 1 ||
       folder.substr(folder.size() - base.size() - 1) != base + "/") {
-    throw std::runtime_error("not a part file of the site: " + part.string());
+    throw UsageError("not a part file of the site: " + PathToUtf8(part));
   }
   return folder.substr(0, folder.size() - base.size() - 1) + file;
 }
 
-void Merge(const PackageArgs& a) {
+void Merge(const PackageArgs& a, const PackContext& ctx) {
   TMiniResFilePackage pack;
-  Load(pack, a);
-  if (!pack.Inited()) throw std::runtime_error("the package does not accept this password");
+  Load(pack, a, ctx);
+  if (!pack.Inited()) throw UsageError("the package does not accept this password");
   const fs::path siteRoot = PathFromUtf8(a.package).parent_path();
   // Every name is checked before anything is merged.
   std::vector<std::pair<std::string, fs::path>> parts;
   for (const std::string& p : a.parts) {
     const fs::path path = PathFromUtf8(p);
-    if (!fs::is_regular_file(path)) throw std::runtime_error("no such file: " + p);
+    if (!fs::is_regular_file(path)) throw UsageError("no such file: " + p);
     parts.emplace_back(RequestNameOf(path, siteRoot.empty() ? fs::path(".") : siteRoot), path);
   }
   std::vector<std::string> traces;
@@ -97,7 +94,7 @@ void Merge(const PackageArgs& a) {
   fs::create_directories(PathFromUtf8(a.out));
   for (auto& [name, path] : parts) {
     TImageFilePartInfo* info = nullptr;
-    if (!pack.TryGetImagePartInfo(name, info)) throw std::runtime_error("the package has no library for " + name);
+    if (!pack.TryGetImagePartInfo(name, info)) throw UsageError("the package has no library for " + name);
     merger.AddWaitMerge(name, ReadWholeFile(path));
   }
   // As in the launcher with no client connected: each pass merges one part per library,
@@ -118,14 +115,13 @@ void Merge(const PackageArgs& a) {
   std::cout << j.dump(2) << "\n";
   if (merger.FailedCount() > 0 || waiting > 0) {
     for (const auto& t : traces) std::fprintf(stderr, "%s\n", t.c_str());
-    std::fprintf(stderr, "brevlin-pack: %d part(s) could not be merged\n", merger.FailedCount() + waiting);
-    throw CommandFailed{1};
+    throw UsageError(std::to_string(merger.FailedCount() + waiting) + " part(s) could not be merged");
   }
 }
 
 }  // namespace
 
-void AddMinipackCommands(CLI::App& app) {
+void AddMinipackCommands(CLI::App& app, PackContext& ctx) {
   CLI::App* mp = app.add_subcommand("minipack", "Micro-client version packages (MiniVer.dat)");
   mp->require_subcommand(1);
 
@@ -133,8 +129,7 @@ void AddMinipackCommands(CLI::App& app) {
   CLI::App* l = mp->add_subcommand("list", "JSON: inited, the libraries with their parts, the files");
   l->add_option("PACKAGE", list->package, "MiniVer.dat")->required();
   l->add_option("--password", list->password, "Password of the package")->required();
-  l->add_option("--keys", list->keys, "Keys file (default: the built-in keys)");
-  l->callback([list] { RunOrFail([&] { List(*list); }); });
+  l->callback([list, &ctx] { List(*list, ctx); });
 
   auto merge = std::make_shared<PackageArgs>();
   CLI::App* m =
@@ -143,8 +138,7 @@ void AddMinipackCommands(CLI::App& app) {
   m->add_option("--password", merge->password, "Password of the package")->required();
   m->add_option("--out", merge->out, "Folder of the local libraries (the game folder)")->required();
   m->add_option("PARTS", merge->parts, "Part files of the site")->required();
-  m->add_option("--keys", merge->keys, "Keys file (default: the built-in keys)");
-  m->callback([merge] { RunOrFail([&] { Merge(*merge); }); });
+  m->callback([merge, &ctx] { Merge(*merge, ctx); });
 }
 
 }  // namespace brevlin::pack

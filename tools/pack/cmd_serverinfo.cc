@@ -1,28 +1,19 @@
 // brevlin-pack serverinfo: the server-information text an operator publishes, made from
 // its XML document and read back as JSON. brevlin-pack securityfile: the protected-file
 // list the launcher hands to the game client.
-#include "cmd_serverinfo.h"
+#include <CLI/CLI.hpp>
 
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <stdexcept>
 
+#include "commands.h"
 #include "model/object_xml.h"
 #include "model/server_info.h"
 #include "model/server_info_json.h"
 #include "model/server_info_text.h"
+#include "pack_io.h"
 
 namespace brevlin::pack {
 namespace {
-
-// The whole file, or standard input for "-".
-std::string ReadInput(const std::string& path) {
-  if (path == "-") return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Runs `work`, naming `path` in the message of anything it throws.
 template <class Work>
@@ -30,15 +21,15 @@ void About(const std::string& path, Work&& work) {
   try {
     work();
   } catch (const std::exception& e) {
-    throw std::runtime_error(path + ": " + e.what());
+    throw UsageError(path + ": " + e.what());
   }
 }
 
 void PrintJson(const nlohmann::ordered_json& json) {
-  std::cout << json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+  WriteStdout(json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
 }
 
-void AddServerInfoGroup(CLI::App& app, std::function<KeySet()> keys) {
+void AddServerInfoGroup(CLI::App& app, PackContext& ctx) {
   auto* group = app.add_subcommand("serverinfo", "Make or read the server-information text a launcher downloads");
   group->require_subcommand(1);
 
@@ -50,29 +41,29 @@ void AddServerInfoGroup(CLI::App& app, std::function<KeySet()> keys) {
       "per property)");
   encode->add_option("DOC.xml", *doc, "The server-information XML document")->required();
   encode->add_flag("--envelope", *envelope, "Wrap the text in two #ServerInfo# markers, for a web page");
-  encode->callback([keys, doc, envelope] {
-    std::string document = ReadInput(*doc);
+  encode->callback([&ctx, doc, envelope] {
+    std::string document = ReadWholeFile(*doc);
     // Checked the way the launcher reads it, so a bad number is found here and not by players.
     About(*doc, [&] { TServerInfo().LoadFromXml(document); });
-    std::cout << SealServerInfoDocument(document, keys().server_info, *envelope) << "\n";
+    WriteStdout(SealServerInfoDocument(document, ctx.Keys().server_info, *envelope) + "\n");
   });
 
   auto text_file = std::make_shared<std::string>();
   auto* decode =
       group->add_subcommand("decode", "Print the server information of a text (or a page holding it) as JSON");
   decode->add_option("FILE", *text_file, "The text or page; - reads standard input")->required();
-  decode->callback([keys, text_file] {
-    std::string text = ReadInput(*text_file);
+  decode->callback([&ctx, text_file] {
+    std::string text = ReadWholeFile(*text_file);
     TServerInfo info;
     About(*text_file, [&] {
-      if (ServerInfoPayload(text).empty()) throw std::runtime_error("holds no server information");
-      info.LoadFromString(text, keys().server_info);
+      if (ServerInfoPayload(text).empty()) throw UsageError("holds no server information");
+      info.LoadFromString(text, ctx.Keys().server_info);
     });
     PrintJson(ServerInfoToJson(info));
   });
 }
 
-void AddSecurityFileGroup(CLI::App& app, std::function<KeySet()> keys) {
+void AddSecurityFileGroup(CLI::App& app, PackContext& ctx) {
   auto* group = app.add_subcommand("securityfile", "Write or read the protected-file list for the game client");
   group->require_subcommand(1);
 
@@ -84,29 +75,31 @@ void AddSecurityFileGroup(CLI::App& app, std::function<KeySet()> keys) {
       "with Name, FileName and Password)");
   write->add_option("DOC.xml", *doc, "The protected-file list as XML")->required();
   write->add_option("OUT", *out, "The security file to write")->required();
-  write->callback([keys, doc, out] {
-    std::string document = ReadInput(*doc);
+  write->callback([&ctx, doc, out] {
+    std::string document = ReadWholeFile(*doc);
     TServerInfo holder;
     About(*doc, [&] { object_xml::ReadCollectionDocument(document, holder.SecurityFiles()); });
-    About(*out, [&] { holder.SecurityFiles().SaveToFile(*out, keys().security_file); });
+    Bytes bytes;
+    holder.SecurityFiles().SaveToStream(bytes, ctx.Keys().security_file);
+    WriteFileAtomically(*out, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   });
 
   auto file = std::make_shared<std::string>();
   auto* read = group->add_subcommand("read", "Print a security file as a JSON array of {Name, FileName, Password}");
   read->add_option("FILE", *file, "The security file; - reads standard input")->required();
-  read->callback([keys, file] {
-    std::string bytes = ReadInput(*file);
+  read->callback([&ctx, file] {
+    std::string bytes = ReadWholeFile(*file);
     TServerInfo holder;
-    About(*file, [&] { holder.SecurityFiles().LoadFromStream(AsBytes(bytes), keys().security_file); });
+    About(*file, [&] { holder.SecurityFiles().LoadFromStream(AsBytes(bytes), ctx.Keys().security_file); });
     PrintJson(SecurityFilesToJson(holder.SecurityFiles()));
   });
 }
 
 }  // namespace
 
-void AddServerInfoCommands(CLI::App& app, std::function<KeySet()> keys) {
-  AddServerInfoGroup(app, keys);
-  AddSecurityFileGroup(app, keys);
+void AddServerInfoCommands(CLI::App& app, PackContext& ctx) {
+  AddServerInfoGroup(app, ctx);
+  AddSecurityFileGroup(app, ctx);
 }
 
 }  // namespace brevlin::pack

@@ -6,22 +6,23 @@
 #include <memory>
 #include <string>
 
+#include "commands.h"
 #include "imagelib/path_names.h"
 #include "mini/site_builder.h"
-#include "mini_cmd_support.h"
+#include "site_progress.h"
 
 namespace brevlin::pack {
 
 namespace {
 
 struct SiteArgs {
-  std::string resources, out, password, keys;
+  std::string resources, out, password;
   std::int32_t imagesPerPart = 0;
   std::int64_t partBytes = 0;
 };
 
-void Build(const SiteArgs& a) {
-  const KeySet keys = KeysFrom(a.keys);
+void Build(const SiteArgs& a, const PackContext& ctx) {
+  const KeySet keys = ctx.Keys();
   TSiteOptions o;
   o.Resources = PathFromUtf8(a.resources);
   o.Out = PathFromUtf8(a.out);
@@ -41,7 +42,7 @@ void Build(const SiteArgs& a) {
 
 }  // namespace
 
-void AddSiteCommands(CLI::App& app) {
+void AddSiteCommands(CLI::App& app, PackContext& ctx) {
   CLI::App* site = app.add_subcommand("site", "Resource sites of the micro-client");
   site->require_subcommand(1);
   auto args = std::make_shared<SiteArgs>();
@@ -57,8 +58,7 @@ void AddSiteCommands(CLI::App& app) {
   auto* pb = b->add_option("--part-bytes", args->partBytes, "Bytes of image blocks in each part (default 524288)")
                  ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 40));
   ipp->excludes(pb);
-  b->add_option("--keys", args->keys, "Keys file (default: the built-in keys)");
-  b->callback([args] { RunOrFail([&] { Build(*args); }); });
+  b->callback([args, &ctx] { Build(*args, ctx); });
 }
 
 }  // namespace brevlin::pack

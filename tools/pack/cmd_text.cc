@@ -13,7 +13,8 @@ void AddTextCommands(CLI::App& app, PackContext& ctx) {
   text->require_subcommand(1);
   auto key_text = std::make_shared<std::string>();
 
-  auto* enc = text->add_subcommand("encrypt", "UTF-8 text on stdin -> Base64 on stdout (one trailing line end dropped)");
+  auto* enc =
+      text->add_subcommand("encrypt", "UTF-8 text on stdin -> Base64 on stdout (one trailing line end dropped)");
   enc->add_option("--key-text", *key_text, "Use this key text instead of the text key");
   enc->callback([&ctx, key_text] {
     std::string key = key_text->empty() ? ctx.Keys().text : *key_text;

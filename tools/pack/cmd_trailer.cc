@@ -12,8 +12,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kTextFields[] = {"ConfigTitle",   "ServerListURL", "ServerListURL1", "ServerListURL2",
-                                       "ShieldInfoURL", "ShieldInfoURL1"};
+constexpr const char* kTextFields[] = {"ConfigTitle",    "ServerListURL", "ServerListURL1",
+                                       "ServerListURL2", "ShieldInfoURL", "ShieldInfoURL1"};
 
 std::string* TextField(TEmbeddedConfig& c, std::string_view name) {
   if (name == "ConfigTitle") return &c.ConfigTitle;

@@ -10,6 +10,10 @@ namespace brevlin::pack {
 void AddTextCommands(CLI::App& app, PackContext& ctx);
 void AddSixbitCommands(CLI::App& app, PackContext& ctx);
 void AddTrailerCommands(CLI::App& app, PackContext& ctx);
+void AddServerInfoCommands(CLI::App& app, PackContext& ctx);
+void AddLibCommands(CLI::App& app, PackContext& ctx);
+void AddSiteCommands(CLI::App& app, PackContext& ctx);
+void AddMinipackCommands(CLI::App& app, PackContext& ctx);
 void AddMiniServeCommands(CLI::App& app, PackContext& ctx);
 
 }  // namespace brevlin::pack

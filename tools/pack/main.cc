@@ -4,14 +4,7 @@
 
 #include <iostream>
 
-#include "cmd_serverinfo.h"
 #include "commands.h"
-
-namespace brevlin::pack {
-void AddLibCommands(CLI::App& app);
-void AddSiteCommands(CLI::App& app);
-void AddMinipackCommands(CLI::App& app);
-}  // namespace brevlin::pack
 
 int main(int argc, char** argv) {
   using namespace brevlin::pack;
@@ -25,10 +18,10 @@ int main(int argc, char** argv) {
   AddTextCommands(app, ctx);
   AddSixbitCommands(app, ctx);
   AddTrailerCommands(app, ctx);
-  AddLibCommands(app);
-  AddSiteCommands(app);
-  AddMinipackCommands(app);
-  AddServerInfoCommands(app, [&ctx] { return ctx.Keys(); });
+  AddServerInfoCommands(app, ctx);
+  AddLibCommands(app, ctx);
+  AddSiteCommands(app, ctx);
+  AddMinipackCommands(app, ctx);
   AddMiniServeCommands(app, ctx);
 
   try {

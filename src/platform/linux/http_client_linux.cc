@@ -68,12 +68,17 @@ struct Transfer {
   Clock::time_point last_traffic = Clock::now();
   std::uint64_t received = 0;
   bool sink_failed = false;
+  bool too_long = false;
 };
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   std::size_t n = size * count;
   t->last_traffic = Clock::now();
+  if (t->options->MaxBody && t->received + n > *t->options->MaxBody) {
+    t->too_long = true;
+    return 0;
+  }
   if (!t->sink(data, n)) {
     t->sink_failed = true;
     return 0;  // makes libcurl stop with CURLE_WRITE_ERROR
@@ -171,6 +176,7 @@ HttpResponse Perform(const HttpOptions& options, std::string_view url,
   while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
     if (msg->msg == CURLMSG_DONE) result = msg->data.result;
   }
+  if (transfer.too_long) throw HttpTransferError("the reply is longer than allowed");
   if (transfer.sink_failed) throw HttpTransferError("the received data cannot be stored");
   if (result != CURLE_OK) throw HttpTransferError(curl_easy_strerror(result));
 

@@ -15,9 +15,11 @@ std::filesystem::path TempFolder() {
   return std::filesystem::path("/tmp/");
 }
 
-std::filesystem::path UniqueTempFile(std::string_view prefix) {
-  std::string name = (TempFolder() / (std::string(prefix) + "XXXXXX")).string();
-  int fd = ::mkstemp(name.data());
+std::filesystem::path UniqueTempFile(std::string_view prefix) { return UniqueTempFile(prefix, {}); }
+
+std::filesystem::path UniqueTempFile(std::string_view prefix, std::string_view suffix) {
+  std::string name = (TempFolder() / (std::string(prefix) + "XXXXXX" + std::string(suffix))).string();
+  int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create a temporary file");
   ::close(fd);
   return name;
@@ -30,17 +32,5 @@ std::filesystem::path ExecutableFolder() { return ExecutablePath().parent_path()
 std::uint64_t InstanceNumber() { return static_cast<std::uint64_t>(::getpid()); }
 
 void SetInstanceWindow(std::uintptr_t) {}
-
-}  // namespace brevlin::platform
-
-namespace brevlin::platform {
-
-std::filesystem::path UniqueTempFile(std::string_view prefix, std::string_view suffix) {
-  std::string name = (TempFolder() / (std::string(prefix) + "XXXXXX" + std::string(suffix))).string();
-  int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create a temporary file");
-  ::close(fd);
-  return name;
-}
 
 }  // namespace brevlin::platform

@@ -35,15 +35,19 @@ std::filesystem::path TempFolder() {
 
 // GetTempFileName keeps only three characters of the prefix; this keeps all of it and,
 // like mkstemp, adds six random characters, creating the file so no one else can take it.
-std::filesystem::path UniqueTempFile(std::string_view prefix) {
+std::filesystem::path UniqueTempFile(std::string_view prefix) { return UniqueTempFile(prefix, {}); }
+
+std::filesystem::path UniqueTempFile(std::string_view prefix, std::string_view suffix) {
   static constexpr wchar_t kChars[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(kChars) - 2);
   const std::filesystem::path folder = TempFolder();
   const std::wstring wide_prefix = WidenUtf8(prefix);
+  const std::wstring wide_suffix = WidenUtf8(suffix);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::wstring name = wide_prefix;
     for (int i = 0; i < 6; ++i) name += kChars[pick(random)];
+    name += wide_suffix;
     std::filesystem::path file = folder / name;
     HANDLE h = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {

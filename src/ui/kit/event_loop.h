@@ -1,0 +1,108 @@
+// The one event loop of the program's main thread: host input, timers and tasks posted
+// from other threads. It waits for the next event no longer than the next timer is due,
+// and forever when no timer runs, so an idle program sleeps. Windows are painted before
+// each wait, and only when something invalidated them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "ui/kit/host.h"
+
+namespace brevlin::kit {
+
+class Window;
+
+class EventLoop {
+ public:
+  using TimerId = std::uint64_t;
+
+  explicit EventLoop(Host& host);
+  ~EventLoop();
+  EventLoop(const EventLoop&) = delete;
+  EventLoop& operator=(const EventLoop&) = delete;
+
+  Host& host() { return host_; }
+  std::uint32_t Now() { return host_.Now(); }
+
+  // Calls `fn` every `interval_ms` (once when !repeat) on this thread. An interval of 0
+  // counts as 1 ms. A tick that comes late is not repeated to catch up.
+  TimerId StartTimer(std::uint32_t interval_ms, std::function<void()> fn, bool repeat = true);
+  void StopTimer(TimerId id);
+  bool TimerRunning(TimerId id) const { return timers_.count(id) != 0; }
+  // Milliseconds until the next timer is due (0 when overdue); nothing when none runs.
+  std::optional<std::uint32_t> NextTimeout();
+
+  // Runs `task` on the loop's thread at its next turn. Safe from any thread.
+  void Post(std::function<void()> task);
+
+  // Runs until Quit() or until no event can ever come.
+  void Run();
+  void Quit();
+  bool quitting() const { return quit_; }
+  void ResetQuit() { quit_ = false; }
+  // Nested loop (modal windows, blocking work that must keep windows alive): turns until
+  // `done` says so, Quit() is called, or no event can come. False in the last two cases.
+  bool RunUntil(const std::function<bool()>& done);
+  // One turn: run tasks and due timers, paint, wait at most as long as the next timer
+  // (and `max_wait`) for one event and handle it with any others already queued.
+  // False when no event can ever come.
+  bool Turn(std::optional<std::uint32_t> max_wait = std::nullopt);
+  // Handles everything that is ready now, without waiting, then paints.
+  void RunPending();
+
+  // Windows register themselves; events go to them by host window id.
+  void AddWindow(Window* w);
+  void RemoveWindow(Window* w);
+  Window* FindWindow(std::uint32_t host_id) const;
+  const std::vector<Window*>& windows() const { return windows_; }
+  void PushModal(Window* w);
+  void PopModal(Window* w);
+  Window* TopModal() const { return modal_.empty() ? nullptr : modal_.back(); }
+  void PaintWindows();
+
+ private:
+  struct TimerRec {
+    std::uint32_t due = 0;
+    std::uint32_t interval = 0;
+    bool repeat = true;
+    std::function<void()> fn;
+  };
+  void RunTasks();
+  void FireDueTimers();
+  void Dispatch(const Event& ev);
+
+  Host& host_;
+  std::map<TimerId, TimerRec> timers_;
+  TimerId next_timer_ = 1;
+  std::mutex tasks_mutex_;
+  std::deque<std::function<void()>> tasks_;
+  std::vector<Window*> windows_;
+  std::vector<Window*> modal_;
+  bool quit_ = false;
+};
+
+// A restartable timer owned by a widget or a form, stopped when destroyed.
+class Timer {
+ public:
+  explicit Timer(EventLoop& loop) : loop_(loop) {}
+  ~Timer() { Stop(); }
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
+  std::function<void()> OnTimer;
+  void Start(std::uint32_t interval_ms, bool repeat = true);
+  void Stop();
+  bool running() const { return id_ != 0 && loop_.TimerRunning(id_); }
+
+ private:
+  EventLoop& loop_;
+  EventLoop::TimerId id_ = 0;
+};
+
+}  // namespace brevlin::kit

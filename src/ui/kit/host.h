@@ -1,0 +1,80 @@
+// The seam between the kit and a window system. A host creates native windows, shows
+// finished frames in them and hands over input as an event queue; the kit does all the
+// drawing, layout and behaviour. Hosts: the offscreen host (tests, portable) and the
+// SDL2 host (platform/sdl). Keep this narrow so each host stays small.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/kit/event.h"
+#include "ui/kit/geometry.h"
+#include "ui/kit/image.h"
+
+namespace brevlin::kit {
+
+struct WindowSpec {
+  std::string title;
+  Rect bounds;  // screen position and client size
+  bool borderless = true;
+  bool top_most = false;
+  bool centered = false;  // ignore bounds.x/y and centre on the screen
+};
+
+struct DisplayMode {
+  int width = 0;
+  int height = 0;
+  int bits_per_pixel = 0;
+  int refresh_hz = 0;
+  friend bool operator==(const DisplayMode&, const DisplayMode&) = default;
+};
+
+class HostWindow {
+ public:
+  virtual ~HostWindow() = default;
+  virtual std::uint32_t id() const = 0;
+
+  // Shows a finished frame (the window's client size); only `dirty` changed since the
+  // last one, so hosts may copy just that part.
+  virtual void Present(const Image& frame, Rect dirty) = 0;
+
+  virtual void SetVisible(bool visible) = 0;
+  virtual void SetBounds(Rect screen) = 0;  // position and client size
+  virtual Rect Bounds() const = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+  virtual void Minimize() = 0;
+  virtual void Raise() = 0;  // bring to the front and take the focus
+  virtual void SetTopMost(bool top_most) = 0;
+  // Text input on (with the rectangle the IME should avoid, in client coordinates) or off.
+  virtual void SetTextInput(std::optional<Rect> caret_area) = 0;
+  // Keep delivering mouse events to this window while a button is held outside it.
+  virtual void SetMouseCapture(bool capture) = 0;
+};
+
+enum class WaitResult { kEvent, kTimeout, kExhausted };
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // A new window, hidden until SetVisible(true).
+  virtual std::unique_ptr<HostWindow> NewWindow(const WindowSpec& spec) = 0;
+
+  // Waits for the next event, at most `timeout_ms` (forever when empty). kExhausted means
+  // no event can ever come (an offscreen host with an empty queue waiting forever).
+  virtual WaitResult WaitEvent(Event& out, std::optional<std::uint32_t> timeout_ms) = 0;
+  // Makes a WaitEvent in progress return. Safe from any thread.
+  virtual void Wake() = 0;
+  // Milliseconds, monotonic, wrapping; the clock that timers run on.
+  virtual std::uint32_t Now() = 0;
+
+  virtual std::string ClipboardText() = 0;
+  virtual void SetClipboardText(const std::string& text) = 0;
+  virtual std::vector<DisplayMode> DisplayModes() = 0;
+  virtual DisplayMode DesktopMode() = 0;
+};
+
+}  // namespace brevlin::kit
