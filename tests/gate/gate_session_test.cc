@@ -21,7 +21,7 @@
 #include "gate_sim.h"
 #include "model/server_items.h"
 #include "platform/codepage.h"
-#include "run_loop.h"
+#include "support/run_loop.h"
 #include "stored/gate_texts.h"
 
 namespace brevlin {

@@ -12,7 +12,7 @@
 #include "gate/user_entry.h"
 #include "gate_sim.h"
 #include "platform/codepage.h"
-#include "run_loop.h"
+#include "support/run_loop.h"
 
 namespace brevlin::gatesim {
 namespace {
