@@ -24,10 +24,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Six libraries of 1,000 images (about 9 MB each), cut into parts of 512 KiB.
+# Twenty-four libraries of 250 images (about 2.2 MB each, as a game's many monster and
+# item libraries), cut into parts of 512 KiB.
 mkdir -p "$work/res/Data"
-for i in 1 2 3 4 5 6; do
-  "$pack" lib synth --format wzl --images 1000 --seed "$i" --max-side 128 "$work/res/Data/Lib$i.wzl" >/dev/null
+for i in $(seq 1 24); do
+  "$pack" lib synth --format wzl --images 250 --seed "$i" --max-side 128 "$work/res/Data/Lib$i.wzl" >/dev/null
 done
 "$pack" site build --resources "$work/res" --out "$work/site" --password bench >/dev/null
 if ! serve_site "$work/site" "$work"; then
@@ -48,6 +49,11 @@ for lib in listing["libraries"]:
     for p, (first, last) in enumerate(lib["part_ranges"]):
         wants.append(f"{name}:{first}")
         urls.append(f"{site}{folder}/{stem}/{stem}.{ext}{p}")
+# Game clients ask in no particular order: the parts of the libraries come interleaved.
+import random
+order = list(range(len(wants)))
+random.Random(7).shuffle(order)
+wants, urls = [wants[i] for i in order], [urls[i] for i in order]
 open(f"{work}/wants", "w").write("\n".join(wants) + "\n")
 open(f"{work}/urls", "w").write("\n".join(urls) + "\n")
 PY

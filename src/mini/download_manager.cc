@@ -76,6 +76,7 @@ TDownLoaderManager::TDownLoaderManager(asio::io_context& Io, TMiniServiceOptions
                             },
                             [this](std::string_view Text, int Verbosity) { Trace(Text, Verbosity); }}) {
   FClockSubscription = FClock->Subscribe([this] { Wake(); });
+  FMerger.SetParkAbove(FOptions.PartMemoryBudget);
 }
 
 TDownLoaderManager::~TDownLoaderManager() {

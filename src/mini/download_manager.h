@@ -59,6 +59,9 @@ struct TMiniServiceOptions {
   // Where the local server listens.
   std::string Address = kLocalServerAddress;
   std::uint16_t Port = kLocalServerPort;
+  // Downloaded parts waiting for a locked library stay in memory up to this many bytes
+  // in all; only beyond it are they parked in part files (0: park every one at once).
+  std::size_t PartMemoryBudget = std::size_t{64} << 20;
 };
 
 // The longest manager pass and the durations of its four steps, in milliseconds.

@@ -53,6 +53,11 @@ bool TPartMerger::IsFileLocked(std::string_view LibraryPath) const {
 
 void TPartMerger::ProcessWaitMergeList() {
   m_WaitMergerFileList.Flush();
+  FHeldBytes = 0;
+  for (std::int32_t i = 0; i < m_WaitMergerFileList.Count(); ++i) {
+    const TMergeEntry& entry = *m_WaitMergerFileList.Item(i);
+    if (entry.Data) FHeldBytes += entry.Data->size();
+  }
   for (std::int32_t i = m_WaitMergerFileList.Count() - 1; i >= 0; --i) {
     std::lock_guard lock(m_LockFileList.CriticalSection);
     bool done = true;
@@ -90,10 +95,11 @@ bool TPartMerger::ProcessEntry(TMergeEntry& Entry) {
   const std::filesystem::path parked = FHomeFolder / *parkedRel;
 
   if (IsFileLocked(target.LibraryPath)) {
-    if (Entry.Data) {
+    if (Entry.Data && FHeldBytes > FParkAbove) {
       try {
         std::filesystem::create_directories(parked.parent_path());
         WriteWholeFile(parked, *Entry.Data);
+        FHeldBytes -= Entry.Data->size();
         Entry.Data.reset();
       } catch (const std::exception& e) {
         // Keeps the data in memory and tries again on a later pass.
@@ -120,6 +126,7 @@ bool TPartMerger::ProcessEntry(TMergeEntry& Entry) {
       return true;
     }
   } else {
+    FHeldBytes -= Entry.Data->size();
     data = std::make_unique<TMemoryStream>(std::move(*Entry.Data));
     Entry.Data.reset();
   }

@@ -87,6 +87,10 @@ class TPartMerger {
   bool MergePart(const std::string& LibraryPath, TStream& Data, std::int32_t Part);
   // Whether a lock entry with exactly this path exists (caller holds the list's lock).
   bool IsFileLocked(std::string_view LibraryPath) const;
+  // Parts for a locked library stay in memory while all waiting parts together hold no
+  // more than Bytes; beyond that they are parked in part files. 0 (the default) parks
+  // every such part at once.
+  void SetParkAbove(std::size_t Bytes) { FParkAbove = Bytes; }
 
   // Manager thread: releases libraries that every client has reloaded (mask equals
   // ClientFlag) or that have been locked for more than ten seconds. Returns how many
@@ -119,6 +123,8 @@ class TPartMerger {
   TOwningDoubleList<TMergeEntry> m_WaitMergerFileList;
   TLockFileList m_LockFileList;
   std::uint32_t m_LastProcessUnLockTime = 0;
+  std::size_t FParkAbove = 0;
+  std::size_t FHeldBytes = 0;  // merge thread: data of the waiting parts kept in memory
   std::atomic<std::int32_t> FMerged{0};
   std::atomic<std::int32_t> FFailed{0};
 };

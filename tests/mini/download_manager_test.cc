@@ -74,6 +74,7 @@ class MiniServiceTest : public ::testing::Test {
     };
     options.Address = "127.0.0.128";
     options.Port = 0;
+    options.PartMemoryBudget = budget_;
     return options;
   }
 
@@ -124,6 +125,7 @@ class MiniServiceTest : public ::testing::Test {
   asio::io_context io_;
   std::mutex traceLock_;
   std::vector<std::string> traces_;
+  std::size_t budget_ = TMiniServiceOptions{}.PartMemoryBudget;
   std::unique_ptr<TDownLoaderManager> manager_;
 };
 
@@ -329,8 +331,11 @@ TEST_F(MiniVerDownloadTest, AFailedFetchRemovesTheOldFileAndWritesNone) {
   EXPECT_FALSE(std::filesystem::exists(Local()));
 }
 
+// Parts that wait for a locked library are parked in part files at once here.
 class LockTest : public MiniServiceTest {
  protected:
+  LockTest() { budget_ = 0; }
+
   // Asks for two parts of one library: the first merged locks it, the second is parked.
   void MergeOneParkOne(TClientProbe& c) {
     c.Ask("Data/Big.wzl", 0);
@@ -411,6 +416,24 @@ TEST_F(LockTest, ThirtyFourClientsAllHearTheNoticeAndReleaseTheLock) {
   EXPECT_FALSE(Traced("文件:Data/Obj.data 所有客户端刷新完毕 进行解锁。"));
   clients[5]->Client->ReportReload("Data/Obj.data");
   ASSERT_TRUE(WaitTrace("文件:Data/Obj.data 所有客户端刷新完毕 进行解锁。"));
+}
+
+TEST_F(MiniServiceTest, WithinTheMemoryBudgetAWaitingPartIsNotParked) {
+  Start();
+  auto c = Connect();
+  c->Ask("Data/Big.wzl", 0);
+  c->Ask("Data/Big.wzl", 15);
+  ASSERT_TRUE(WaitNotice(*c, 10006, "Data/Big.wzl"));
+  ASSERT_TRUE(WaitTrace("下载完毕:Data/Big.wzl0"));
+  ASSERT_TRUE(WaitTrace("下载完毕:Data/Big.wzl1"));
+  c->Client->ReportReload("Data/Big.wzl");
+  ASSERT_TRUE(WaitNotice(*c, 10006, "Data/Big.wzl", 2));
+  EXPECT_FALSE(std::filesystem::exists(home_ / "Data/Big.wzl0"));
+  EXPECT_FALSE(std::filesystem::exists(home_ / "Data/Big.wzl1"));
+  EXPECT_EQ(TraceCount("删除临时文件:" + PathToUtf8(home_ / "Data/Big.wzl0")) +
+                TraceCount("删除临时文件:" + PathToUtf8(home_ / "Data/Big.wzl1")),
+            0u);
+  EXPECT_GT(Entry("Data/Big.wzl", 18), 0);
 }
 
 TEST_F(MiniServiceTest, RequestsThatCannotBeServedAreDropped) {
