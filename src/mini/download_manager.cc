@@ -53,28 +53,26 @@ TDownLoaderManager::TDownLoaderManager(asio::io_context& Io, TMiniServiceOptions
       FOwnClock(FOptions.Clock != nullptr ? nullptr : std::make_unique<TSystemMiniClock>()),
       FClock(FOptions.Clock != nullptr ? FOptions.Clock : FOwnClock.get()),
       FMerger(m_ResVerPack, FOptions.HomeFolder,
-              TPartMerger::Hooks{
-                  [this](std::string_view Text, int Verbosity) { Trace(Text, Verbosity); },
-                  [this](std::int32_t IDent, std::string_view FileName) {
-                    // A merge locked a library: the unlock rules need a look.
-                    m_LocalServer.BoardCastIdent(IDent, FileName);
-                    Wake();
-                  },
-                  [this] { return FClock->Now(); }}),
-      m_LocalServer(Io, TLocalServerEvents{
-                            [this](std::unique_ptr<TMiniResRequest> Request) {
-                              m_RecvMsgList.Append(std::move(Request));
-                              Wake();
-                            },
-                            [this](std::uint32_t ClientNumber) {
-                              FMerger.AddClientToLocks(ClientNumber);
-                              Wake();
-                            },
-                            [this](std::uint32_t ClientNumber) {
-                              FMerger.RemoveClientFromLocks(ClientNumber);
-                              Wake();
-                            },
-                            [this](std::string_view Text, int Verbosity) { Trace(Text, Verbosity); }}) {
+              TPartMerger::Hooks{[this](std::string_view Text, int Verbosity) { Trace(Text, Verbosity); },
+                                 [this](std::int32_t IDent, std::string_view FileName) {
+                                   // A merge locked a library: the unlock rules need a look.
+                                   m_LocalServer.BoardCastIdent(IDent, FileName);
+                                   Wake();
+                                 },
+                                 [this] { return FClock->Now(); }}),
+      m_LocalServer(Io, TLocalServerEvents{[this](std::unique_ptr<TMiniResRequest> Request) {
+                                             m_RecvMsgList.Append(std::move(Request));
+                                             Wake();
+                                           },
+                                           [this](std::uint32_t ClientNumber) {
+                                             FMerger.AddClientToLocks(ClientNumber);
+                                             Wake();
+                                           },
+                                           [this](std::uint32_t ClientNumber) {
+                                             FMerger.RemoveClientFromLocks(ClientNumber);
+                                             Wake();
+                                           },
+                                           [this](std::string_view Text, int Verbosity) { Trace(Text, Verbosity); }}) {
   FClockSubscription = FClock->Subscribe([this] { Wake(); });
   FMerger.SetParkAbove(FOptions.PartMemoryBudget);
 }

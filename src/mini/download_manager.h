@@ -176,7 +176,7 @@ class TDownLoaderManager {
   std::unordered_map<std::string, std::uint32_t> m_RecentDownloing;  // manager thread only
   TOwningDoubleList<TMiniResRequest> m_WaitingForDownLoad;
   TOwningDoubleList<TMiniResRequest> m_RecvMsgList;
-  TOwningDoubleList<TDelayedRequest> FFailedList;  // workers append failed downloads
+  TOwningDoubleList<TDelayedRequest> FFailedList;          // workers append failed downloads
   std::vector<std::unique_ptr<TDelayedRequest>> FDelayed;  // manager thread: waiting to retry
 
   mutable std::mutex FDoneLock;

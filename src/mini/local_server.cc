@@ -106,16 +106,16 @@ struct TLocalServer::State : std::enable_shared_from_this<TLocalServer::State> {
   }
 
   void Read(const TSessionPtr& session) {
-    session->Socket.async_read_some(
-        asio::buffer(session->ReadBuffer), [self = shared_from_this(), session](std::error_code ec, std::size_t n) {
-          if (self->Stopped || session->Closed) return;
-          if (ec) {
-            self->Close(session);
-            return;
-          }
-          self->Received(*session, n);
-          self->Read(session);
-        });
+    session->Socket.async_read_some(asio::buffer(session->ReadBuffer),
+                                    [self = shared_from_this(), session](std::error_code ec, std::size_t n) {
+                                      if (self->Stopped || session->Closed) return;
+                                      if (ec) {
+                                        self->Close(session);
+                                        return;
+                                      }
+                                      self->Received(*session, n);
+                                      self->Read(session);
+                                    });
   }
 
   void Received(TClientSession& session, std::size_t n) {
@@ -162,7 +162,7 @@ struct TLocalServer::State : std::enable_shared_from_this<TLocalServer::State> {
   // Hands everything queued to the socket in one write.
   void WriteQueued(const TSessionPtr& session) {
     auto batch = std::make_shared<std::vector<std::shared_ptr<const std::string>>>(session->Outbox.begin(),
-                                                                                    session->Outbox.end());
+                                                                                   session->Outbox.end());
     session->Outbox.clear();
     std::vector<asio::const_buffer> buffers;
     buffers.reserve(batch->size());

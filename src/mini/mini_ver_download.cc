@@ -30,9 +30,8 @@ void TMiniVerDownload::DownLoadMiniClientVerFile(const std::string& Url, const s
   if (Url.empty()) return;
   Wait();
   const std::string address = Url + kMiniVerFileName;
-  FThread = std::thread([this, address, LocalFile, Password, Done = std::move(Done)] {
-    Fetch(address, LocalFile, Password, Done);
-  });
+  FThread = std::thread(
+      [this, address, LocalFile, Password, Done = std::move(Done)] { Fetch(address, LocalFile, Password, Done); });
 }
 
 void TMiniVerDownload::Fetch(const std::string& Address, const std::filesystem::path& LocalFile,

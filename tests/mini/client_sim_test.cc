@@ -24,7 +24,9 @@ class ClientSimTest : public ::testing::Test {
       : server_(io_, TLocalServerEvents{[this](std::unique_ptr<TMiniResRequest> r) {
                                           server_.BoardCastIdent(kNoticeLibraryMerged, r->FileName);
                                         },
-                                        {}, {}, {}}) {}
+                                        {},
+                                        {},
+                                        {}}) {}
 
   void SetUp() override {
     ASSERT_TRUE(server_.Start("127.0.0.128", 0));
@@ -44,7 +46,9 @@ class ClientSimTest : public ::testing::Test {
     return EncryptLaunchRecord(record.data(), record.size());
   }
 
-  ProcessResult Sim(const std::vector<std::string>& args) { return RunProcess(BuildBinDir() / "brevlin-client-sim", args); }
+  ProcessResult Sim(const std::vector<std::string>& args) {
+    return RunProcess(BuildBinDir() / "brevlin-client-sim", args);
+  }
 
   asio::io_context io_;
   asio::executor_work_guard<asio::io_context::executor_type> work_ = asio::make_work_guard(io_);
@@ -75,7 +79,9 @@ TEST_F(ClientSimTest, BadInputGetsOneLineAndAnExitCode) {
     std::string err;
   };
   const Case cases[] = {
-      {{"--request", "chunk:Data/X.wzl"}, 2, "brevlin-client-sim: bad request \"chunk:Data/X.wzl\" (part:LIB:INDEX, file:NAME or sound:NAME)\n"},
+      {{"--request", "chunk:Data/X.wzl"},
+       2,
+       "brevlin-client-sim: bad request \"chunk:Data/X.wzl\" (part:LIB:INDEX, file:NAME or sound:NAME)\n"},
       {{"--request", "part:Data/X.wzl:x"}, 2, "brevlin-client-sim: bad image index \"x\"\n"},
       {{"--want", "Data/X.wzl:0-9"}, 2, "brevlin-client-sim: --want needs --game-dir\n"},
       {{"--launch-record", "not a record"}, 2, ""},

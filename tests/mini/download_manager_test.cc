@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 
 // Big.wzl: 30 images in parts 0-9, 10-19, 20-29. Obj.data: 20 images in 0-9, 10-19.
 const std::vector<std::pair<std::string, std::pair<int, int>>> kParts = {
-    {"/Data/Big/Big.wzl0", {0, 9}},   {"/Data/Big/Big.wzl1", {10, 19}},  {"/Data/Big/Big.wzl2", {20, 29}},
+    {"/Data/Big/Big.wzl0", {0, 9}},  {"/Data/Big/Big.wzl1", {10, 19}},  {"/Data/Big/Big.wzl2", {20, 29}},
     {"/Data/Obj/Obj.data0", {0, 9}}, {"/Data/Obj/Obj.data1", {10, 19}},
 };
 
@@ -82,8 +82,8 @@ class MiniServiceTest : public ::testing::Test {
     manager_ = std::make_unique<TDownLoaderManager>(io_, Options());
     manager_->SetResURL(site_.Url("/"));
     manager_->SetPassWord("pw");
-    TMemoryStream package(Package({WzlLibrary("Data/Big.wzl", 30, {9, 19, 29}), DataLibrary("Data/Obj.data", 20, {9, 19}),
-                                   WzlLibrary("../Evil.wzl", 10, {9})},
+    TMemoryStream package(Package({WzlLibrary("Data/Big.wzl", 30, {9, 19, 29}),
+                                   DataLibrary("Data/Obj.data", 20, {9, 19}), WzlLibrary("../Evil.wzl", 10, {9})},
                                   {{"Wav/Hit.ogg", "md5"}, {"Map/0.map", "md5"}}, "pw"));
     manager_->LoadResVerPackFromStream(package);
     ASSERT_TRUE(manager_->IsResVerFileRead());
@@ -200,7 +200,7 @@ TEST_F(MiniServiceTest, UrgentRequestsTakeTheUrgentWorkersAndThenAnyIdleOne) {
   auto c = Connect();
   c->Ask("Data/Big.wzl", 0);  // keeps the only normal worker busy
   ASSERT_TRUE(WaitRequests("/Data/Big/Big.wzl0", 1));
-  c->Ask("Data/Big.wzl", 15);         // normal: waits for the normal worker
+  c->Ask("Data/Big.wzl", 15);        // normal: waits for the normal worker
   c->Ask("Data/Obj.data", 3, true);  // urgent: the urgent worker takes it
   ASSERT_TRUE(WaitNotice(*c, 10006, "Data/Obj.data"));
   EXPECT_EQ(site_.RequestCount("/Data/Big/Big.wzl1"), 0u);
@@ -281,10 +281,11 @@ class MiniVerDownloadTest : public MiniServiceTest {
   // Runs the fetch to its end; Loaded and Error as Done reported them.
   void Fetch(const std::string& password) {
     TMiniVerDownload download(*manager_, MakeHttpResourceFetcher());
-    download.DownLoadMiniClientVerFile(site_.Url("/"), Local(), password, [this](bool loaded, const std::string& error) {
-      Loaded = loaded;
-      Error = error;
-    });
+    download.DownLoadMiniClientVerFile(site_.Url("/"), Local(), password,
+                                       [this](bool loaded, const std::string& error) {
+                                         Loaded = loaded;
+                                         Error = error;
+                                       });
     download.Wait();
   }
 
@@ -442,9 +443,9 @@ TEST_F(MiniServiceTest, RequestsThatCannotBeServedAreDropped) {
   c->Ask("../Evil.wzl", 1);  // in the package, but outside the game folder
   c->Ask("C:/Data/Big.wzl", 1);
   c->AskFile(rqFile, "/etc/passwd");
-  c->Ask("Data/Big.data", 1);     // a WZL library asked for as DATA
-  c->Ask("Data/Big.wzl", 5000);   // beyond its images
-  c->Ask("Data/None.wzl", 1);     // not in the package
+  c->Ask("Data/Big.data", 1);    // a WZL library asked for as DATA
+  c->Ask("Data/Big.wzl", 5000);  // beyond its images
+  c->Ask("Data/None.wzl", 1);    // not in the package
   ASSERT_TRUE(WaitTrace("没有找到对应的微端版本信息放弃下载 :Data/None.wzl"));
   EXPECT_TRUE(Traced("请求的文件名不是安全的相对路径,放弃下载 :../Evil.wzl"));
   EXPECT_TRUE(Traced("请求的文件名不是安全的相对路径,放弃下载 :C:/Data/Big.wzl"));

@@ -19,11 +19,11 @@ using namespace brevlin::testing;
 class LocalServerTest : public ::testing::Test {
  protected:
   LocalServerTest()
-      : server_(io_, TLocalServerEvents{
-                         [this](std::unique_ptr<TMiniResRequest> r) { requests_.push_back(std::move(r)); },
-                         [this](std::uint32_t n) { connected_.push_back(n); },
-                         [this](std::uint32_t n) { disconnected_.push_back(n); },
-                         {}}) {}
+      : server_(io_,
+                TLocalServerEvents{[this](std::unique_ptr<TMiniResRequest> r) { requests_.push_back(std::move(r)); },
+                                   [this](std::uint32_t n) { connected_.push_back(n); },
+                                   [this](std::uint32_t n) { disconnected_.push_back(n); },
+                                   {}}) {}
 
   void SetUp() override { ASSERT_TRUE(server_.Start("127.0.0.128", 0)); }
 
@@ -84,7 +84,8 @@ TEST_F(LocalServerTest, MessagesAreTakenWhateverTheReadsLookLike) {
   // One message split across two writes: nothing until its end arrives.
   const std::string third = Framed(3);
   client->Client->SendRaw(third.substr(0, 100));
-  EXPECT_FALSE(RunUntil(io_, [&] { return requests_.size() > 2; }, std::chrono::milliseconds(50)));
+  EXPECT_FALSE(RunUntil(
+      io_, [&] { return requests_.size() > 2; }, std::chrono::milliseconds(50)));
   client->Client->SendRaw(third.substr(100));
   ASSERT_TRUE(RunUntil(io_, [&] { return requests_.size() == 3; }));
 

@@ -145,7 +145,8 @@ TEST(MiniResFraming, InputWithoutMessagesCannotGrowWithoutBound) {
 TEST(ClientNumbers, LowestFreePowerOfTwoThenZero) {
   std::vector<std::uint32_t> numbers;
   const auto next = [&numbers] {
-    return ChooseClientNumber([&](std::uint32_t c) { return std::find(numbers.begin(), numbers.end(), c) != numbers.end(); });
+    return ChooseClientNumber(
+        [&](std::uint32_t c) { return std::find(numbers.begin(), numbers.end(), c) != numbers.end(); });
   };
   for (int i = 0; i < 3; ++i) numbers.push_back(next());
   EXPECT_EQ(numbers, (std::vector<std::uint32_t>{1, 2, 4}));

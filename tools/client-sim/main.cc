@@ -58,13 +58,13 @@ TMiniResRequest ParseRequest(const std::string& Text, bool Important) {
   return request;
 }
 
-// LIB:SPEC, SPEC a comma list of INDEX or FIRST-LAST.
+// LIB:IMAGES, IMAGES a comma list of INDEX or FIRST-LAST.
 void ParseWant(const std::string& Text, std::vector<TWant>& Wants) {
-  auto [library, spec] = SplitLast(Text, "want");
+  auto [library, images] = SplitLast(Text, "want");
   std::size_t start = 0;
-  while (start <= spec.size()) {
-    const std::size_t comma = std::min(spec.find(',', start), spec.size());
-    const std::string item = spec.substr(start, comma - start);
+  while (start <= images.size()) {
+    const std::size_t comma = std::min(images.find(',', start), images.size());
+    const std::string item = images.substr(start, comma - start);
     const auto dash = item.find('-');
     const std::int32_t first = ParseInt(item.substr(0, dash), "image index");
     const std::int32_t last = dash == std::string::npos ? first : ParseInt(item.substr(dash + 1), "image index");
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   app.add_flag("--report-reload", options.ReportReload, "Report the reload (type 3) after each 10006 notice");
   app.add_option("--quiet-ms", quietMs, "Requests: end after this long without a notice")->capture_default_str();
   app.add_option("--notices", stopAfter, "Requests: end after this many notices");
-  app.add_option("--want", wants, "Fetch LIB:SPEC (SPEC: INDEX or FIRST-LAST, comma-separated; repeatable)");
+  app.add_option("--want", wants, "Fetch LIB:IMAGES (IMAGES: INDEX or FIRST-LAST, comma-separated; repeatable)");
   app.add_option("--game-dir", gameDir, "The launcher's game folder: images count once its libraries hold them");
   app.add_option("--timeout-ms", timeoutMs, "Fetch: give up after this long")->capture_default_str();
   app.add_option("--in-flight", inFlight, "Fetch: wants each client has asked for at a time (0: all at once)")

@@ -49,16 +49,17 @@ void TSimClient::SendRaw(std::string Bytes) {
 
 void TSimClient::WriteNext() {
   FWriting = true;
-  asio::async_write(FSocket, asio::buffer(FOutbox.front()), [self = shared_from_this()](std::error_code ec, std::size_t) {
-    self->FWriting = false;
-    if (self->FClosed) return;
-    if (ec) {
-      self->Closed();
-      return;
-    }
-    self->FOutbox.pop_front();
-    if (!self->FOutbox.empty()) self->WriteNext();
-  });
+  asio::async_write(FSocket, asio::buffer(FOutbox.front()),
+                    [self = shared_from_this()](std::error_code ec, std::size_t) {
+                      self->FWriting = false;
+                      if (self->FClosed) return;
+                      if (ec) {
+                        self->Closed();
+                        return;
+                      }
+                      self->FOutbox.pop_front();
+                      if (!self->FOutbox.empty()) self->WriteNext();
+                    });
 }
 
 void TSimClient::Read() {

@@ -36,7 +36,7 @@ struct TPending {
 
 struct TClientState {
   std::shared_ptr<TSimClient> Client;
-  std::map<std::string, std::string> Names;               // library key -> name as asked
+  std::map<std::string, std::string> Names;              // library key -> name as asked
   std::map<std::string, std::vector<TPending>> Pending;  // library key -> images asked for
 };
 
@@ -321,15 +321,15 @@ int RunLoad(const TSimOptions& Options, const std::vector<TLoadLibrary>& Librari
   run.StopAfter(Duration, [&running] { running = false; });
   run.Io.run();
   const double seconds = MsSince(start, SteadyClock::now()) / 1000.0;
-  nlohmann::json summary = {{"event", "load"},
-                            {"clients", Options.Clients},
-                            {"duration_ms", std::round(seconds * 1000)},
-                            {"requests", run.Requests},
-                            {"answered", run.Latencies.size()},
-                            {"unanswered", run.PendingCount()},
-                            {"notices", run.Notices},
-                            {"throughput_per_s",
-                             std::round(static_cast<double>(run.Latencies.size()) / std::max(seconds, 1e-3) * 10) / 10}};
+  nlohmann::json summary = {
+      {"event", "load"},
+      {"clients", Options.Clients},
+      {"duration_ms", std::round(seconds * 1000)},
+      {"requests", run.Requests},
+      {"answered", run.Latencies.size()},
+      {"unanswered", run.PendingCount()},
+      {"notices", run.Notices},
+      {"throughput_per_s", std::round(static_cast<double>(run.Latencies.size()) / std::max(seconds, 1e-3) * 10) / 10}};
   summary.update(LatencySummary(run.Latencies));
   run.Print(summary);
   return run.LauncherGone ? 1 : 0;

@@ -8,8 +8,8 @@
 // debug traces on standard error.
 #include <CLI/CLI.hpp>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -55,9 +55,8 @@ void StopWhenSent(asio::io_context& io, TDownLoaderManager& manager, std::shared
     return;
   }
   timer->expires_after(std::chrono::milliseconds(10));
-  timer->async_wait([&io, &manager, timer, triesLeft](std::error_code) {
-    StopWhenSent(io, manager, timer, triesLeft - 1);
-  });
+  timer->async_wait(
+      [&io, &manager, timer, triesLeft](std::error_code) { StopWhenSent(io, manager, timer, triesLeft - 1); });
 }
 
 void RunMiniServe(const MiniServeOptions& o) {
@@ -92,23 +91,23 @@ void RunMiniServe(const MiniServeOptions& o) {
 
   std::string failure;  // main loop only
   TMiniVerDownload package(manager, MakeHttpResourceFetcher());
-  package.DownLoadMiniClientVerFile(
-      site, home / *resFolder / kMiniVerFileName, o.password, [&](bool loaded, const std::string& error) {
-        asio::post(io, [&, loaded, error] {
-          if (!loaded) {
-            failure = "no usable version package at " + site + kMiniVerFileName + ": " +
-                      (error.empty() ? "the password does not match" : error);
-            io.stop();
-            return;
-          }
-          std::size_t libraries = 0, files = 0;
-          manager.WithResVerPack([&](TMiniResFilePackage& pack) {
-            pack.EachImage([&](const std::string&, TImageFilePartInfo&) { ++libraries; });
-            files = pack.FileMD5().size() - libraries;
-          });
-          PrintLine({{"event", "package"}, {"libraries", libraries}, {"files", files}});
-        });
-      });
+  package.DownLoadMiniClientVerFile(site, home / *resFolder / kMiniVerFileName, o.password,
+                                    [&](bool loaded, const std::string& error) {
+                                      asio::post(io, [&, loaded, error] {
+                                        if (!loaded) {
+                                          failure = "no usable version package at " + site + kMiniVerFileName + ": " +
+                                                    (error.empty() ? "the password does not match" : error);
+                                          io.stop();
+                                          return;
+                                        }
+                                        std::size_t libraries = 0, files = 0;
+                                        manager.WithResVerPack([&](TMiniResFilePackage& pack) {
+                                          pack.EachImage([&](const std::string&, TImageFilePartInfo&) { ++libraries; });
+                                          files = pack.FileMD5().size() - libraries;
+                                        });
+                                        PrintLine({{"event", "package"}, {"libraries", libraries}, {"files", files}});
+                                      });
+                                    });
   manager.StartWork(o.threads, o.important_threads);
   if (!manager.StartSocekt()) {
     throw UsageError("cannot listen on " + o.address + ":" + std::to_string(o.port));
@@ -125,7 +124,8 @@ void RunMiniServe(const MiniServeOptions& o) {
   });
   io.run();
   if (!failure.empty()) throw UsageError(failure);
-  PrintLine({{"event", "stopped"}, {"clients", manager.ClientCount()}, {"downloads", manager.DownLoadDoneList().size()}});
+  PrintLine(
+      {{"event", "stopped"}, {"clients", manager.ClientCount()}, {"downloads", manager.DownLoadDoneList().size()}});
 }
 
 }  // namespace
@@ -133,9 +133,10 @@ void RunMiniServe(const MiniServeOptions& o) {
 void AddMiniServeCommands(CLI::App& app, PackContext& ctx) {
   (void)ctx;
   auto o = std::make_shared<MiniServeOptions>();
-  CLI::App* cmd = app.add_subcommand(
-      "mini-serve", "Run the micro-client resource service alone (package, workers, merge, local server) until "
-                    "SIGINT or SIGTERM");
+  CLI::App* cmd =
+      app.add_subcommand("mini-serve",
+                         "Run the micro-client resource service alone (package, workers, merge, local server) until "
+                         "SIGINT or SIGTERM");
   cmd->add_option("--site", o->site, "Resource site address (MiniVer.dat and the parts lie below it)")->required();
   cmd->add_option("--password", o->password, "Password of the version package")->required();
   cmd->add_option("--home", o->home, "Game folder the libraries, files and sounds are written to")->required();
