@@ -169,6 +169,9 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
   // editing events.
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window surface is filled by the CPU; without this SDL backs it with an OpenGL
+  // renderer, which loads the GL driver for nothing (and crashes Mesa under ASan).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;
