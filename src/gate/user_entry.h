@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gate/short_string.h"
+#include "model/short_string.h"
 
 namespace brevlin {
 

@@ -18,21 +18,9 @@
 #include <string>
 #include <string_view>
 
+#include "model/short_string.h"
+
 namespace brevlin {
-
-// Length-prefixed 8-bit string of up to N characters in N+1 bytes.
-template <std::size_t N>
-struct TShortString {
-  std::uint8_t Length = 0;
-  char Chars[N] = {};
-
-  std::string str() const { return std::string(Chars, std::min<std::size_t>(Length, N)); }
-  void assign(std::string_view s) {
-    Length = static_cast<std::uint8_t>(std::min(s.size(), N));
-    std::memset(Chars, 0, N);
-    std::memcpy(Chars, s.data(), Length);
-  }
-};
 
 inline constexpr std::int32_t kIndexAbsent = -1;
 inline constexpr std::int32_t kIndexEmpty = 0;

@@ -156,7 +156,7 @@ void SynthesizeLibrary(const std::filesystem::path& Out, const TSynthOptions& Op
   }
   if (Options.Format == wWZL) {
     TWZLImageHeader header;
-    header.Title.assign("BrevlinSynthetic");
+    header.Title.Assign("BrevlinSynthetic");
     header.IndexCount = Options.Images;
     lib.Seek(0);
     lib.WriteValue(header);
@@ -170,11 +170,11 @@ void SynthesizeLibrary(const std::filesystem::path& Out, const TSynthOptions& Op
   } else {
     lib.Write(entries.data(), entries.size() * 4);
     TPackDataHeader header;
-    header.Title.assign("BrevlinSynthetic");
+    header.Title.Assign("BrevlinSynthetic");
     header.ImageCount = Options.Images;
     header.IndexOffSet = static_cast<std::int32_t>(pos);
     header.XVersion = xversion;
-    header.Password.assign(Options.LibPassword);
+    header.Password.Assign(Options.LibPassword);
     WriteDataHeader(lib, header);
     lib.Flush();
   }

@@ -175,7 +175,7 @@ void TWMPackageImages::CreateNewFile(const std::filesystem::path& FileName, int)
 bool TWMPackageImages::ReadHeaderChecked() {
   FDataHeader = ReadFileHeader(*m_FileStream);
   m_PassWord = ImageLibManager().PassWord(UpperAscii(FFileName));
-  FPassWord = FDataHeader.Password.str();
+  FPassWord = std::string(FDataHeader.Password.View());
   if (IsEncrypt() && FPassWord != m_PassWord) {
     char text[512];
     std::snprintf(text, sizeof text, "文件:%s ,密码:%s 不对,正确的密码是:%s", FFileName.c_str(), m_PassWord.c_str(),

@@ -60,7 +60,7 @@ TMiniResRecord EncodeRequest(const TMiniResRequest& Request) {
   TRequestWire wire{};
   wire._Type = Request._Type;
   wire.Important = Request.Important ? 1 : 0;
-  wire.FileName.assign(MiniNameToAnsi(Request.FileName));
+  wire.FileName.Assign(MiniNameToAnsi(Request.FileName));
   wire.Index = Request.Index;
   wire.FailCount = Request.FailCount;
   wire.Data = Request.Data;
@@ -72,7 +72,7 @@ TMiniResRequest DecodeRequest(const TMiniResRecord& Record) {
   TMiniResRequest request;
   request._Type = wire._Type;
   request.Important = wire.Important != 0;
-  request.FileName = MiniNameFromAnsi(wire.FileName.str());
+  request.FileName = MiniNameFromAnsi(std::string(wire.FileName.View()));
   request.Index = wire.Index;
   request.FailCount = wire.FailCount;
   request.Data = wire.Data;
@@ -82,13 +82,13 @@ TMiniResRequest DecodeRequest(const TMiniResRecord& Record) {
 TMiniResRecord EncodeNotify(const TMiniResNotify& Notify) {
   TNotifyWire wire{};
   wire.IDent = Notify.IDent;
-  wire.FileName.assign(MiniNameToAnsi(Notify.FileName));
+  wire.FileName.Assign(MiniNameToAnsi(Notify.FileName));
   return ToRecord(wire);
 }
 
 TMiniResNotify DecodeNotify(const TMiniResRecord& Record) {
   const auto wire = FromRecord<TNotifyWire>(Record);
-  return TMiniResNotify{wire.IDent, MiniNameFromAnsi(wire.FileName.str())};
+  return TMiniResNotify{wire.IDent, MiniNameFromAnsi(std::string(wire.FileName.View()))};
 }
 
 std::string FrameRecord(const TMiniResRecord& Record) {

@@ -96,7 +96,7 @@ bool MergeWzl(const std::filesystem::path& wzlPath, std::int32_t StartIndex, std
   TFileStream wzl(wzlPath, newLibrary ? TFileMode::Create : TFileMode::ReadWrite);
   if (newLibrary) {
     TWZLImageHeader header;
-    header.Title.assign(kMiniLibraryTitle);
+    header.Title.Assign(kMiniLibraryTitle);
     header.IndexCount = ImageCount;
     wzl.WriteValue(header);
   }

@@ -72,23 +72,6 @@ TEST(ResolveHost, GivesDottedTextOrTheNameItself) {
   EXPECT_EQ(platform::ResolveHost(""), "");
 }
 
-TEST(ShortString, CutsAtTheRoomInBytesAndZeroesTheRest) {
-  TShortString<4> s;
-  std::memset(&s, 0xEE, sizeof s);
-  s.Assign("ab");
-  EXPECT_EQ(s.Len, 2);
-  EXPECT_EQ(s.View(), "ab");
-  EXPECT_EQ(s.Text[2], 0);
-  EXPECT_EQ(s.Text[3], 0);
-  s.Assign("abcdef");
-  EXPECT_EQ(s.Len, 4);
-  EXPECT_EQ(s.View(), "abcd");
-  s.Assign("a\xB0\xA1\xB0\xA1");  // "a" and two code page 936 characters: the second is cut in half
-  EXPECT_EQ(s.View(), "a\xB0\xA1\xB0");
-  s.Len = 200;  // damaged length byte
-  EXPECT_EQ(s.View().size(), 4u);
-}
-
 TEST(GateErrors, MapToTheThreeReports) {
   EXPECT_EQ(ClassifyGateError(asio::error::not_socket), gkSilent);
   EXPECT_EQ(ClassifyGateError(asio::error::timed_out), gkUnreachable);

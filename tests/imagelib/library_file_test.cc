@@ -19,11 +19,11 @@ using testing::WriteDataLibrary;
 
 TPackDataHeader SampleHeader() {
   TPackDataHeader h;
-  h.Title.assign("Sample library");
+  h.Title.Assign("Sample library");
   h.ImageCount = 1234;
   h.IndexOffSet = 5678;
   h.XVersion = 1;
-  h.Password.assign("seventeen-chars!!");
+  h.Password.Assign("seventeen-chars!!");
   return h;
 }
 
@@ -38,7 +38,7 @@ TEST(DataHeaderCodec, WrittenHeaderReadsBackAndIsStoredEncoded) {
   EXPECT_EQ(std::string::npos, std::string(s.Data().begin(), s.Data().end()).find("Sample library"));
   const TPackDataHeader back = ReadDataHeader(s);
   EXPECT_EQ(0, std::memcmp(&back, &h, sizeof h));
-  EXPECT_EQ(back.Password.str(), "seventeen-chars!!");
+  EXPECT_EQ(std::string(back.Password.View()), "seventeen-chars!!");
 }
 
 TEST(DataHeaderCodec, ShortStreamFailsToRead) {

@@ -134,7 +134,7 @@ TEST_F(PackageImagesTest, EncipheredLibraryWithTheRightPassword) {
   TPackDataHeader h;
   h.XVersion = 1;
   h.IndexOffSet = -1;
-  h.Password.assign("open sesame");
+  h.Password.Assign("open sesame");
   const auto entries = WriteDataLibrary(dir_ / "enc.data", images, h);
   ImageLibManager().SetPassWord(UpperAscii(PathToUtf8(dir_ / "enc.data")), "open sesame");
   auto lib = Open(dir_ / "enc.data");
@@ -151,7 +151,7 @@ TEST_F(PackageImagesTest, WrongPasswordLeavesTheLibraryUninitialisedAndSaysWhy) 
   TPackDataHeader h;
   h.XVersion = 1;
   h.IndexOffSet = -1;
-  h.Password.assign("right");
+  h.Password.Assign("right");
   WriteDataLibrary(dir_ / "pw.data", {RawImage(1, 1, 8, {1})}, h);
   const std::string path = PathToUtf8(dir_ / "pw.data");
   ImageLibManager().SetPassWord(UpperAscii(path), "wrong");

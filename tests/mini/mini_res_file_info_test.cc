@@ -106,10 +106,10 @@ TEST(VersionPackage, SoundsResolveToTheExtensionTheSiteHas) {
 
 TEST(VersionPackage, DataLibraryCarriesItsEncodedHeader) {
   TPackDataHeader h;
-  h.Title.assign("Items");
+  h.Title.Assign("Items");
   h.IndexOffSet = 4242;
   h.XVersion = 1;
-  h.Password.assign("pw17");
+  h.Password.Assign("pw17");
   TMiniResFilePackage p;
   Load(p, Package({DataLibrary("Data/Items.data", 10, {4, 9}, h)}, {}, "pw"), "pw");
   TImageFilePartInfo* info = nullptr;
@@ -119,10 +119,10 @@ TEST(VersionPackage, DataLibraryCarriesItsEncodedHeader) {
   info->writeDataHeader(s);
   ASSERT_EQ(s.Size(), 96);
   const TPackDataHeader back = ReadDataHeader(s);
-  EXPECT_EQ(back.Title.str(), "Items");
+  EXPECT_EQ(std::string(back.Title.View()), "Items");
   EXPECT_EQ(+back.ImageCount, 10);
   EXPECT_EQ(+back.IndexOffSet, 4242);
-  EXPECT_EQ(back.Password.str(), "pw17");
+  EXPECT_EQ(std::string(back.Password.View()), "pw17");
 }
 
 TEST(VersionPackage, UnknownFormatMarkKeepsAnEmptyLibrary) {

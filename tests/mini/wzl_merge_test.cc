@@ -41,7 +41,7 @@ TEST(MergeWzl, FirstPartOfANewLibraryOfAThousandImages) {
   const std::string wzl = ReadFile(dir / "Data" / "Lib.wzl");
   TWZLImageHeader header;
   std::memcpy(&header, wzl.data(), sizeof header);
-  EXPECT_EQ(header.Title.str(), "TavoGameEngineMiniResource");
+  EXPECT_EQ(std::string(header.Title.View()), "TavoGameEngineMiniResource");
   EXPECT_EQ(+header.IndexCount, 1000);
   EXPECT_EQ(+header.ColorCount, 0);
 
@@ -147,13 +147,13 @@ TEST(MergeWzl, IndexOfAnotherSizeIsRebuilt) {
 TEST(MergeData, NewLibraryLayoutAndLaterParts) {
   TempDir dir;
   TPackDataHeader h;
-  h.Title.assign("Items");
+  h.Title.Assign("Items");
   const Blocks first = PartBlocks(0, 9);
   ASSERT_TRUE(Merge(dir / "Items.data", 0, 9, PartFile(first), wDATA, 30, h));
 
   TFileStream f(dir / "Items.data", TFileMode::Read);
   const TPackDataHeader header = ReadDataHeader(f);
-  EXPECT_EQ(header.Title.str(), "Items");
+  EXPECT_EQ(std::string(header.Title.View()), "Items");
   EXPECT_EQ(+header.ImageCount, 30);
   std::int64_t blocksEnd = 96;
   for (const auto& b : first) blocksEnd += static_cast<std::int64_t>(b.size());
@@ -182,7 +182,7 @@ TEST(MergeData, NewLibraryLayoutAndLaterParts) {
 TEST(MergeData, IndexBeyondTheEndCutsTheLibraryBackToItsHeader) {
   TempDir dir;
   TPackDataHeader h;
-  h.Title.assign("Broken");
+  h.Title.Assign("Broken");
   ASSERT_TRUE(Merge(dir / "b.data", 0, 9, PartFile(PartBlocks(0, 9)), wDATA, 20, h));
   // Point the index past the end of the file.
   {
@@ -196,7 +196,7 @@ TEST(MergeData, IndexBeyondTheEndCutsTheLibraryBackToItsHeader) {
   ASSERT_TRUE(Merge(dir / "b.data", 10, 19, PartFile(part), wDATA, 20, h));
   TFileStream f(dir / "b.data", TFileMode::Read);
   const TPackDataHeader header = ReadDataHeader(f);
-  EXPECT_EQ(header.Title.str(), "Broken");
+  EXPECT_EQ(std::string(header.Title.View()), "Broken");
   std::int64_t size = 96;
   for (const auto& b : part) size += static_cast<std::int64_t>(b.size());
   EXPECT_EQ(+header.IndexOffSet, size);

@@ -16,8 +16,8 @@ struct TShortString {
   static_assert(N < 256, "the length byte counts at most 255 characters");
   static constexpr std::size_t kRoom = N;
 
-  std::uint8_t Len;
-  char Text[N];
+  std::uint8_t Len = 0;
+  char Text[N] = {};
 
   // Stores `ansi` cut to the room, in bytes: a two-byte character at the end may be cut
   // in half, which is what the peers of these records expect.
