@@ -10,11 +10,7 @@ class THttpResourceFetcher : public IResourceFetcher {
  public:
   THttpResourceFetcher() : FClient(Options(FAborted)) {}
 
-  void Get(const std::string& Url, std::vector<std::uint8_t>& Body) override {
-    std::string body;
-    FClient.Get(Url, body);
-    Body.assign(body.begin(), body.end());
-  }
+  void Get(const std::string& Url, std::vector<std::uint8_t>& Body) override { FClient.Get(Url, Body); }
 
   void Abort() override { FAborted = true; }
 

@@ -49,17 +49,16 @@ bool AnyPresent(const Entries& entries, std::int32_t start, std::int32_t end) {
 }
 
 // Appends the part's blocks at the end of Library and records their offsets. The blocks
-// are gathered into one buffer first: one write per part instead of one per image.
+// go from the part's memory through the file's buffer: no copy of the whole part is made.
 void AppendImages(TStream& Library, TStream& PartData, const std::vector<std::optional<std::uint32_t>>& lengths,
                   Entries& entries, std::int32_t StartIndex) {
-  std::int64_t end = Library.Size();
-  const std::int64_t total = TotalLength(lengths);
-  if (end + total > std::numeric_limits<std::int32_t>::max()) {
+  const std::int64_t end = Library.Size();
+  if (end + TotalLength(lengths) > std::numeric_limits<std::int32_t>::max()) {
     throw EMergeError("library would grow past 2 GiB: " + std::to_string(end));
   }
-  std::vector<std::uint8_t> blocks(static_cast<std::size_t>(total));
-  std::size_t filled = 0;
+  std::int64_t filled = 0;
   PartData.Seek(4);
+  Library.Seek(end);
   for (std::size_t i = 0; i < lengths.size(); ++i) {
     auto& entry = entries[static_cast<std::size_t>(StartIndex) + i];
     if (!lengths[i]) {
@@ -71,12 +70,10 @@ void AppendImages(TStream& Library, TStream& PartData, const std::vector<std::op
       entry = kIndexEmpty;
       continue;
     }
-    entry = static_cast<std::int32_t>(end + static_cast<std::int64_t>(filled));
-    PartData.ReadBuffer(blocks.data() + filled, *lengths[i]);
+    entry = static_cast<std::int32_t>(end + filled);
+    Library.CopyFrom(PartData, *lengths[i]);
     filled += *lengths[i];
   }
-  Library.Seek(end);
-  Library.Write(blocks.data(), blocks.size());
 }
 
 void WriteEntries(TStream& s, std::int64_t indexOffset, const Entries& entries, std::int32_t from, std::int32_t to) {

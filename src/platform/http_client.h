@@ -1,4 +1,6 @@
-// A synchronous HTTP GET: one request per call, the body into memory or into a file.
+// A synchronous HTTP GET: one request per call, the body into memory or into a file. A
+// client keeps its connection between calls, so a worker fetching one part after another
+// from the same site pays for the connection (and TCP's slow start) once.
 // A reply status of 400 or more (other than 401 and 407) is an error, and so is a
 // request that has seen no traffic for the silence timeout (reported as status 404,
 // the way the launcher's peers expect a dead site to look).
@@ -15,10 +17,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brevlin::platform {
 
@@ -61,21 +65,30 @@ class HttpTransferError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// One client serves one request at a time; give each thread its own.
 class HttpClient {
  public:
   explicit HttpClient(HttpOptions options = {});
+  ~HttpClient();
+  HttpClient(HttpClient&&) noexcept;
+  HttpClient& operator=(HttpClient&&) noexcept;
 
   // GET url; the body replaces `body`. Only http and https addresses (redirections
   // included) are followed. Throws HttpStatusError or HttpTransferError.
   HttpResponse Get(std::string_view url, std::string& body);
+  HttpResponse Get(std::string_view url, std::vector<std::uint8_t>& body);
 
   // GET url into `file` (created or replaced). On failure the file is removed again.
   HttpResponse GetToFile(std::string_view url, const std::filesystem::path& file);
 
   const HttpOptions& Options() const { return options_; }
 
+  // The library's handles, kept from one request to the next; opaque outside the client.
+  struct Connection;
+
  private:
   HttpOptions options_;
+  std::unique_ptr<Connection> connection_;
 };
 
 // Installs `pump` as the wait pump of the calling thread (the thread running the event

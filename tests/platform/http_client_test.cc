@@ -175,6 +175,46 @@ TEST_F(HttpClientTest, GetToFileWritesTheBodyAndRemovesTheFileOnFailure) {
   EXPECT_THROW(HttpClient(Quick()).GetToFile(server_.Url("/file"), dir / "no" / "such" / "folder"), HttpTransferError);
 }
 
+TEST_F(HttpClientTest, OneClientReusesItsConnectionAndRecoversFromAFailedRequest) {
+  HttpReply part = Body(std::string(300000, 'p'));
+  part.keep_alive = true;
+  server_.Route("/p0", part);
+  server_.Route("/p1", part);
+  HttpReply cut = part;
+  cut.truncate_after = 1000;
+  server_.Route("/cut", cut);
+  HttpReply last = Body("last");
+  last.keep_alive = true;
+  server_.Route("/last", last);
+
+  HttpOptions o = Quick();
+  o.UserAgent = "worker";
+  HttpClient client(o);
+  std::vector<std::uint8_t> bytes;
+  client.Get(server_.Url("/p0"), bytes);
+  EXPECT_EQ(bytes, std::vector<std::uint8_t>(300000, 'p'));
+  std::string text;
+  client.Get(server_.Url("/p1"), text);
+  EXPECT_EQ(text, std::string(300000, 'p'));
+  bytes.assign({1, 2, 3});
+  EXPECT_THROW(client.Get(server_.Url("/cut"), bytes), HttpTransferError);
+  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{1, 2, 3}));  // a failed request leaves the body alone
+  client.Get(server_.Url("/last"), text);
+  EXPECT_EQ(text, "last");
+
+  auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[0].connection, requests[1].connection);
+  EXPECT_EQ(requests[1].connection, requests[2].connection);
+  EXPECT_NE(requests[3].connection, requests[2].connection);  // the cut connection is not used again
+  for (auto& r : requests) EXPECT_EQ(r.headers["user-agent"], "worker") << r.target;
+
+  // Two clients never share a connection.
+  HttpClient other(o);
+  other.Get(server_.Url("/last"), text);
+  EXPECT_NE(server_.Requests().back().connection, requests[3].connection);
+}
+
 class HttpWaitPumpTest : public HttpClientTest {
  protected:
   void TearDown() override { SetHttpWaitPump({}); }

@@ -69,6 +69,7 @@ struct HttpTestServer::Impl {
   mutable std::mutex mutex;
   std::map<std::string, HttpReply> routes;
   std::vector<HttpRequestRecord> requests;
+  std::size_t connections = 0;  // accepted so far (server thread only)
 
   HttpReply Lookup(const HttpRequestRecord& record) {
     std::lock_guard lock(mutex);
@@ -81,38 +82,18 @@ struct HttpTestServer::Impl {
     return missing;
   }
 
-  asio::awaitable<void> Serve(tcp::socket socket) {
+  asio::awaitable<void> Serve(tcp::socket socket, std::size_t connection) {
     try {
       asio::streambuf buffer;
-      co_await asio::async_read_until(socket, buffer, "\r\n\r\n", asio::use_awaitable);
-      std::string head(asio::buffers_begin(buffer.data()), asio::buffers_end(buffer.data()));
-      HttpReply reply = Lookup(ParseRequest(head));
-      if (reply.on_request) reply.on_request();
-      asio::steady_timer timer(socket.get_executor());
-      if (reply.delay.count() > 0) {
-        timer.expires_after(reply.delay);
-        co_await timer.async_wait(asio::use_awaitable);
-      }
-      if (reply.close_without_reply) co_return;
-      if (reply.silent) {
-        timer.expires_after(reply.silent_for);
-        co_await timer.async_wait(asio::use_awaitable);
-        co_return;
-      }
-      std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n" +
-                             "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";
-      for (const auto& [name, value] : reply.headers) response += name + ": " + value + "\r\n";
-      response += "\r\n";
-      co_await asio::async_write(socket, asio::buffer(response), asio::use_awaitable);
-      std::string_view body = reply.body;
-      if (reply.truncate_after) body = body.substr(0, *reply.truncate_after);
-      std::size_t piece = reply.chunk_size > 0 ? reply.chunk_size : std::max<std::size_t>(body.size(), 1);
-      for (std::size_t at = 0; at < body.size(); at += piece) {
-        if (reply.chunk_pause.count() > 0) {
-          timer.expires_after(reply.chunk_pause);
-          co_await timer.async_wait(asio::use_awaitable);
-        }
-        co_await asio::async_write(socket, asio::buffer(body.substr(at, piece)), asio::use_awaitable);
+      for (;;) {
+        std::size_t head_size = co_await asio::async_read_until(socket, buffer, "\r\n\r\n", asio::use_awaitable);
+        std::string head(asio::buffers_begin(buffer.data()), asio::buffers_begin(buffer.data()) + head_size);
+        buffer.consume(head_size);
+        HttpRequestRecord record = ParseRequest(head);
+        record.connection = connection;
+        HttpReply reply = Lookup(record);
+        if (!co_await Answer(socket, reply)) co_return;
+        if (!reply.keep_alive) break;
       }
       asio::error_code ignored;
       socket.shutdown(tcp::socket::shutdown_both, ignored);
@@ -121,10 +102,43 @@ struct HttpTestServer::Impl {
     }
   }
 
+  // Sends the reply with its faults; false when the connection is to end without more.
+  static asio::awaitable<bool> Answer(tcp::socket& socket, const HttpReply& reply) {
+    if (reply.on_request) reply.on_request();
+    asio::steady_timer timer(socket.get_executor());
+    if (reply.delay.count() > 0) {
+      timer.expires_after(reply.delay);
+      co_await timer.async_wait(asio::use_awaitable);
+    }
+    if (reply.close_without_reply) co_return false;
+    if (reply.silent) {
+      timer.expires_after(reply.silent_for);
+      co_await timer.async_wait(asio::use_awaitable);
+      co_return false;
+    }
+    std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n" +
+                           "Content-Length: " + std::to_string(reply.body.size()) + "\r\n" +
+                           (reply.keep_alive ? "" : "Connection: close\r\n");
+    for (const auto& [name, value] : reply.headers) response += name + ": " + value + "\r\n";
+    response += "\r\n";
+    co_await asio::async_write(socket, asio::buffer(response), asio::use_awaitable);
+    std::string_view body = reply.body;
+    if (reply.truncate_after) body = body.substr(0, *reply.truncate_after);
+    std::size_t piece = reply.chunk_size > 0 ? reply.chunk_size : std::max<std::size_t>(body.size(), 1);
+    for (std::size_t at = 0; at < body.size(); at += piece) {
+      if (reply.chunk_pause.count() > 0) {
+        timer.expires_after(reply.chunk_pause);
+        co_await timer.async_wait(asio::use_awaitable);
+      }
+      co_await asio::async_write(socket, asio::buffer(body.substr(at, piece)), asio::use_awaitable);
+    }
+    co_return !reply.truncate_after;
+  }
+
   asio::awaitable<void> Accept() {
     for (;;) {
       tcp::socket socket = co_await acceptor.async_accept(asio::use_awaitable);
-      asio::co_spawn(io, Serve(std::move(socket)), asio::detached);
+      asio::co_spawn(io, Serve(std::move(socket), ++connections), asio::detached);
     }
   }
 };

@@ -1,7 +1,8 @@
 // A small HTTP/1.1 server on loopback for tests, with faults on demand: any status,
 // a delay before the reply, silence (the request is read and never answered), a body
 // cut short, a body sent slowly in pieces, a connection closed without a reply.
-// Every request is recorded. One request per connection ("Connection: close").
+// Every request is recorded with the connection it came on. A connection carries one
+// request ("Connection: close") unless its reply keeps it alive for the next.
 #pragma once
 
 #include <chrono>
@@ -28,12 +29,14 @@ struct HttpReply {
   std::size_t chunk_size = 0;                   // send the body in pieces of this size ...
   std::chrono::milliseconds chunk_pause{0};     // ... with this pause before each piece
   std::function<void()> on_request;             // runs on the server thread when the request arrives
+  bool keep_alive = false;                      // leave the connection open for another request
 };
 
 struct HttpRequestRecord {
   std::string method;
   std::string target;                          // as sent: path and query
   std::map<std::string, std::string> headers;  // names in lower case
+  std::size_t connection = 0;                  // 1 for the first connection accepted, and so on
 };
 
 class HttpTestServer {

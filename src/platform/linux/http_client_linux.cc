@@ -61,9 +61,20 @@ struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// Where a reply's body goes: `reserve` hears the announced length before the first
+// bytes (so the body is not copied over and over while it grows), `write` takes them.
+struct BodySink {
+  std::function<void(std::uint64_t)> reserve;
+  std::function<bool(const char*, std::size_t)> write;
+};
+
+// A body announced longer than this still arrives, only without the room made up front.
+constexpr std::uint64_t kMaxReserve = std::uint64_t{256} << 20;
+
 // State shared with libcurl's callbacks during one request.
 struct Transfer {
-  std::function<bool(const char*, std::size_t)> sink;
+  CURL* easy = nullptr;
+  BodySink sink;
   const HttpOptions* options = nullptr;
   Clock::time_point last_traffic = Clock::now();
   std::uint64_t received = 0;
@@ -79,7 +90,14 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     t->too_long = true;
     return 0;
   }
-  if (!t->sink(data, n)) {
+  if (t->received == 0 && t->sink.reserve) {
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0 &&
+        static_cast<std::uint64_t>(announced) <= std::min(kMaxReserve, t->options->MaxBody.value_or(kMaxReserve))) {
+      t->sink.reserve(static_cast<std::uint64_t>(announced));
+    }
+  }
+  if (!t->sink.write(data, n)) {
     t->sink_failed = true;
     return 0;  // makes libcurl stop with CURLE_WRITE_ERROR
   }
@@ -113,15 +131,30 @@ std::chrono::milliseconds PollInterval(const HttpOptions& options, bool pumping)
   return std::clamp(quarter, std::chrono::milliseconds(1), std::chrono::milliseconds(100));
 }
 
-HttpResponse Perform(const HttpOptions& options, std::string_view url,
-                     std::function<bool(const char*, std::size_t)> sink) {
+}  // namespace
+
+// The multi handle holds the connection cache: kept with the easy handle, the next
+// request to the same site goes over the connection the last one left open.
+struct HttpClient::Connection {
+  std::unique_ptr<CURL, EasyDeleter> easy;
+  std::unique_ptr<CURLM, MultiDeleter> multi;
+};
+
+namespace {
+
+HttpResponse Perform(HttpClient::Connection& connection, const HttpOptions& options, std::string_view url,
+                     BodySink sink) {
   InitCurlOnce();
   if (Aborted(options)) throw HttpTransferError("request aborted");
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-  if (!easy || !multi) throw HttpTransferError("libcurl cannot create a request");
+  if (!connection.easy) connection.easy.reset(curl_easy_init());
+  if (!connection.multi) connection.multi.reset(curl_multi_init());
+  if (!connection.easy || !connection.multi) throw HttpTransferError("libcurl cannot create a request");
+  CURLM* multi = connection.multi.get();
+  CURL* e = connection.easy.get();
+  curl_easy_reset(e);  // nothing of the last request's settings carries over
 
   Transfer transfer;
+  transfer.easy = e;
   transfer.sink = std::move(sink);
   transfer.options = &options;
 
@@ -131,7 +164,6 @@ HttpResponse Perform(const HttpOptions& options, std::string_view url,
     headers.reset(curl_slist_append(headers.release(), "Cache-Control: no-cache"));
     headers.reset(curl_slist_append(headers.release(), "Pragma: no-cache"));
   }
-  CURL* e = easy.get();
   curl_easy_setopt(e, CURLOPT_URL, address.c_str());
   curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
@@ -150,16 +182,16 @@ HttpResponse Perform(const HttpOptions& options, std::string_view url,
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
 
-  curl_multi_add_handle(multi.get(), e);
+  curl_multi_add_handle(multi, e);
   struct Detach {
     CURLM* multi;
     CURL* easy;
     ~Detach() { curl_multi_remove_handle(multi, easy); }
-  } detach{multi.get(), e};
+  } detach{multi, e};
 
   int running = 1;
   while (true) {
-    CURLMcode mc = curl_multi_perform(multi.get(), &running);
+    CURLMcode mc = curl_multi_perform(multi, &running);
     if (mc != CURLM_OK) throw HttpTransferError(std::string("libcurl failed: ") + curl_multi_strerror(mc));
     if (running == 0) break;
     if (Aborted(options)) throw HttpTransferError("request aborted");
@@ -168,12 +200,12 @@ HttpResponse Perform(const HttpOptions& options, std::string_view url,
     }
     bool pumping = PumpOnce();
     int wait_ms = static_cast<int>(PollInterval(options, pumping).count());
-    curl_multi_poll(multi.get(), nullptr, 0, wait_ms, nullptr);
+    curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
   }
 
   CURLcode result = CURLE_OK;
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
+  while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
     if (msg->msg == CURLMSG_DONE) result = msg->data.result;
   }
   if (transfer.too_long) throw HttpTransferError("the reply is longer than allowed");
@@ -192,18 +224,41 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-}  // namespace
+// A sink that fills a container of bytes, made room for up front.
+template <class Bytes>
+BodySink SinkInto(Bytes& received) {
+  return BodySink{[&received](std::uint64_t announced) { received.reserve(static_cast<std::size_t>(announced)); },
+                  [&received](const char* data, std::size_t n) {
+                    // As the container's own type, so the bytes go over in one block copy.
+                    const auto* bytes = reinterpret_cast<const typename Bytes::value_type*>(data);
+                    received.insert(received.end(), bytes, bytes + n);
+                    return true;
+                  }};
+}
 
-HttpClient::HttpClient(HttpOptions options) : options_(std::move(options)) {}
-
-HttpResponse HttpClient::Get(std::string_view url, std::string& body) {
-  std::string received;
-  HttpResponse response = Perform(options_, url, [&received](const char* data, std::size_t n) {
-    received.append(data, n);
-    return true;
-  });
+template <class Bytes>
+HttpResponse GetInto(HttpClient::Connection& connection, const HttpOptions& options, std::string_view url,
+                     Bytes& body) {
+  Bytes received;
+  HttpResponse response = Perform(connection, options, url, SinkInto(received));
   body = std::move(received);
   return response;
+}
+
+}  // namespace
+
+HttpClient::HttpClient(HttpOptions options)
+    : options_(std::move(options)), connection_(std::make_unique<Connection>()) {}
+HttpClient::~HttpClient() = default;
+HttpClient::HttpClient(HttpClient&&) noexcept = default;
+HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
+
+HttpResponse HttpClient::Get(std::string_view url, std::string& body) {
+  return GetInto(*connection_, options_, url, body);
+}
+
+HttpResponse HttpClient::Get(std::string_view url, std::vector<std::uint8_t>& body) {
+  return GetInto(*connection_, options_, url, body);
 }
 
 HttpResponse HttpClient::GetToFile(std::string_view url, const std::filesystem::path& file) {
@@ -211,7 +266,8 @@ HttpResponse HttpClient::GetToFile(std::string_view url, const std::filesystem::
   if (!out) throw HttpTransferError("cannot create " + file.string());
   try {
     HttpResponse response = Perform(
-        options_, url, [&out](const char* data, std::size_t n) { return std::fwrite(data, 1, n, out.get()) == n; });
+        *connection_, options_, url,
+        BodySink{{}, [&out](const char* data, std::size_t n) { return std::fwrite(data, 1, n, out.get()) == n; }});
     if (std::fclose(out.release()) != 0) throw HttpTransferError("cannot write " + file.string());
     return response;
   } catch (...) {
