@@ -12,10 +12,7 @@
 // image not delivered yet (a library that the micro-client is still filling).
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <string>
 #include <string_view>
 
 #include "model/short_string.h"

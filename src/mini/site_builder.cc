@@ -142,13 +142,15 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
       start = lib.PartEnds[part] + 1;
       progress(lib.Name);
     }
+    // One read of the library gives its checksum and, for DATA, the header clients rebuild.
+    const std::vector<std::uint8_t> content = ReadWholeFile(lib.Path);
     std::array<std::uint8_t, 96> header{};
     const TWZLDATAFormat format = lib.File->Format();
     if (format == wDATA) {
-      TFileStream f(lib.Path, TFileMode::Read);
-      f.ReadBuffer(header.data(), header.size());
+      if (content.size() < header.size()) throw EStreamError("Stream read error");
+      std::copy_n(content.begin(), header.size(), header.begin());
     }
-    const std::string md5 = Md5Hex(ReadWholeFile(lib.Path));
+    const std::string md5 = Md5Hex(content);
     packageLibs.push_back({lib.Name, MakePartInfoBlock(format, md5, lib.File->ImageCount(), lib.PartEnds, header)});
     ++summary.Libraries;
   }
