@@ -85,8 +85,8 @@ void WriteEntries(TStream& s, std::int64_t indexOffset, const Entries& entries, 
 // write left shorter than its header counts as absent.
 bool HoldsAtLeast(const std::filesystem::path& Path, std::int64_t Bytes) {
   std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(Path, ec);
-  return !ec && std::filesystem::is_regular_file(Path, ec) && size >= static_cast<std::uintmax_t>(Bytes);
+  const std::uintmax_t size = std::filesystem::file_size(Path, ec);  // fails for folders too
+  return !ec && size >= static_cast<std::uintmax_t>(Bytes);
 }
 
 // The entries an existing index file holds, as many as it declares and as lie inside it;
