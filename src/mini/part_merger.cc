@@ -190,13 +190,15 @@ bool TPartMerger::DoMergePart(const std::string& LibraryPath, const std::filesys
 }
 
 int TPartMerger::ProcessUnlockList(std::uint32_t ClientFlag) {
-  const std::uint32_t now = Now();
   std::unique_lock lock(m_LockFileList.CriticalSection, std::defer_lock);
-  if (platform::TicksSince(m_LastProcessUnLockTime, now) > kUnlockWaitMs) {
+  if (platform::TicksSince(m_LastProcessUnLockTime, Now()) > kUnlockWaitMs) {
     lock.lock();
   } else if (!lock.try_lock()) {
     return -1;  // the merge thread is busy with a merge
   }
+  // Read once the list is ours: a merge that ended while this step waited took its lock
+  // after any tick read before.
+  const std::uint32_t now = Now();
   m_LastProcessUnLockTime = now;
   int released = 0;
   for (auto i = static_cast<std::ptrdiff_t>(m_LockFileList.size()) - 1; i >= 0; --i) {
@@ -204,7 +206,7 @@ int TPartMerger::ProcessUnlockList(std::uint32_t ClientFlag) {
     const char* reason = nullptr;
     if (entry.ClientMask == ClientFlag) {
       reason = mini_texts::kAllClientsReloaded;
-    } else if (platform::TicksSince(entry.LockTime, now) > kLockTimeoutMs) {
+    } else if (platform::AgeSince(entry.LockTime, now) > kLockTimeoutMs) {
       reason = mini_texts::kReloadTimeout;
     }
     if (reason == nullptr) continue;
