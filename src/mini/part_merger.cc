@@ -61,14 +61,25 @@ void TPartMerger::ProcessWaitMergeList() {
   for (std::int32_t i = m_WaitMergerFileList.Count() - 1; i >= 0; --i) {
     std::lock_guard lock(m_LockFileList.CriticalSection);
     bool done = true;
+    // A part that fails is dropped and the pass goes on: the parts behind it may belong
+    // to other libraries and nothing else would bring them here again.
     try {
       done = ProcessEntry(*m_WaitMergerFileList.Item(i));
+    } catch (const std::exception& e) {
+      Trace(FormatText(mini_texts::kMergePassError, e.what()));
     } catch (...) {
-      m_WaitMergerFileList.Take(i);  // the failed entry is dropped all the same
-      throw;
+      Trace(FormatText(mini_texts::kMergePassError, "unknown error"));
     }
     if (done) m_WaitMergerFileList.Take(i);
   }
+}
+
+bool TPartMerger::HasMergeableWork() {
+  std::lock_guard lock(m_LockFileList.CriticalSection);
+  for (std::int32_t i = 0; i < m_WaitMergerFileList.Count(); ++i) {
+    if (!IsFileLocked(ParseMergeName(m_WaitMergerFileList.Item(i)->FileName).LibraryPath)) return true;
+  }
+  return false;
 }
 
 void TPartMerger::RunMergePass() {

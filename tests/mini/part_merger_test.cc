@@ -128,6 +128,7 @@ TEST_F(PartMergerTest, SecondPartIsParkedWhileLockedAndMergedAfterTheReloads) {
   ASSERT_EQ(merger_->WaitMergerFileList().Count(), 1);
   EXPECT_FALSE(merger_->WaitMergerFileList().Item(0)->Data);
   EXPECT_TRUE(std::filesystem::exists(home_ / "Data" / "Lib.wzl0"));
+  EXPECT_FALSE(merger_->HasMergeableWork());  // the merge thread may sleep
 
   // Two clients connected (flag 3): one reload report is not enough.
   merger_->ClientReloaded(1, "data\\LIB.WZL", 3);
@@ -138,7 +139,9 @@ TEST_F(PartMergerTest, SecondPartIsParkedWhileLockedAndMergedAfterTheReloads) {
   now_ += 600;
   merger_->ProcessUnlockList(3);
   EXPECT_TRUE(Traced("文件:Data/Lib.wzl 所有客户端刷新完毕 进行解锁。"));
+  EXPECT_TRUE(merger_->HasMergeableWork());  // the parked part must not wait for more
   merger_->RunMergePass();
+  EXPECT_FALSE(merger_->HasMergeableWork());
   EXPECT_EQ(merger_->WaitMergerFileList().Count(), 0);
   EXPECT_EQ(Info("Data/Lib.wzl").GetPartState(0), PsOk);
   EXPECT_FALSE(std::filesystem::exists(home_ / "Data" / "Lib.wzl0"));
@@ -240,6 +243,41 @@ TEST_F(PartMergerTest, LockAgesAcrossTheTickWrapAndFromTheFuture) {
     merger_->LockFileList().push_back(std::make_unique<TLockFileEntry>(TLockFileEntry{"Data/Lib.wzl", 0, c.lockTime}));
     now_ = c.now;
     EXPECT_EQ(merger_->ProcessUnlockList(1), c.released);
+  }
+}
+
+// A part that fails beside good parts of other libraries, in one batch and wherever it
+// stands in it: the good ones are merged in the same pass.
+TEST(PartMergerBatch, AFailingPartDoesNotHoldBackTheOthersOfItsBatch) {
+  for (const int failingAt : {0, 1, 2}) {
+    SCOPED_TRACE("failing part queued at " + std::to_string(failingAt));
+    TempDir home;
+    TMiniResFilePackage package;
+    TMemoryStream s(Package({WzlLibrary("Data/Lib.wzl", 30, {9, 19, 29}), DataLibrary("Data/Items.data", 20, {9, 19}),
+                             WzlLibrary("Data/Two.wzl", 20, {9, 19})},
+                            {}, "pw"));
+    package.LoadPackageFromStream(s, "pw");
+    TPartMerger merger(package, home.path(), {});
+    const auto info = [&](const std::string& library) {
+      TImageFilePartInfo* found = nullptr;
+      EXPECT_TRUE(package.TryGetImagePartInfo(library, found));
+      return found;
+    };
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> batch = {
+        {"Data/Items.data1", PartFile(PartBlocks(10, 19))}, {"Data/Two.wzl1", PartFile(PartBlocks(10, 19))}};
+    batch.insert(batch.begin() + failingAt, {"Data/Lib.wzl0", PartFile(PartBlocks(0, 9), 0x12345678)});
+    for (auto& [name, data] : batch) {
+      const TMergeTarget target = ParseMergeName(name);
+      info(target.LibraryPath)->SetPartStat(target.Part, PsMerge);
+      merger.AddWaitMerge(name, std::move(data));
+    }
+    merger.RunMergePass();
+    EXPECT_EQ(merger.WaitMergerFileList().Count(), 0);
+    EXPECT_EQ(merger.MergedCount(), 2);
+    EXPECT_EQ(merger.FailedCount(), 1);
+    EXPECT_EQ(info("Data/Items.data")->GetPartState(1), PsOk);
+    EXPECT_EQ(info("Data/Two.wzl")->GetPartState(1), PsOk);
+    EXPECT_EQ(info("Data/Lib.wzl")->GetPartState(0), psEmpty);
   }
 }
 
