@@ -493,15 +493,16 @@ void TDownLoaderManager::ForgetDownload(const TMiniResRequest& Request) {
 void TDownLoaderManager::MergeLoop() {
   auto& waiting = FMerger.WaitMergerFileList();
   while (!FTerminated) {
-    if (waiting.AppendCount() > 0 || waiting.Count() > 0) {
+    // Work is a part just appended or one in the main list whose library is free.
+    if (waiting.AppendCount() > 0 || FMerger.HasMergeableWork()) {
       {
         std::shared_lock pack(FPackLock);
         FMerger.RunMergePass();
       }
       Wake();  // a merge may have locked a library, or left the lock list free
       LetTheUnlockStepIn();
+      continue;
     }
-    if (FTerminated) break;
     // Parts parked for a locked library wait here too: the manager wakes this thread
     // when it releases a lock.
     waiting.WaitForAppend(std::chrono::hours(1));

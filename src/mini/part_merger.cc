@@ -61,14 +61,25 @@ void TPartMerger::ProcessWaitMergeList() {
   for (std::int32_t i = m_WaitMergerFileList.Count() - 1; i >= 0; --i) {
     std::lock_guard lock(m_LockFileList.CriticalSection);
     bool done = true;
+    // A part that fails is dropped and the pass goes on: the parts behind it may belong
+    // to other libraries and nothing else would bring them here again.
     try {
       done = ProcessEntry(*m_WaitMergerFileList.Item(i));
+    } catch (const std::exception& e) {
+      Trace(FormatText(mini_texts::kMergePassError, e.what()));
     } catch (...) {
-      m_WaitMergerFileList.Take(i);  // the failed entry is dropped all the same
-      throw;
+      Trace(FormatText(mini_texts::kMergePassError, "unknown error"));
     }
     if (done) m_WaitMergerFileList.Take(i);
   }
+}
+
+bool TPartMerger::HasMergeableWork() {
+  std::lock_guard lock(m_LockFileList.CriticalSection);
+  for (std::int32_t i = 0; i < m_WaitMergerFileList.Count(); ++i) {
+    if (!IsFileLocked(ParseMergeName(m_WaitMergerFileList.Item(i)->FileName).LibraryPath)) return true;
+  }
+  return false;
 }
 
 void TPartMerger::RunMergePass() {
@@ -190,13 +201,15 @@ bool TPartMerger::DoMergePart(const std::string& LibraryPath, const std::filesys
 }
 
 int TPartMerger::ProcessUnlockList(std::uint32_t ClientFlag) {
-  const std::uint32_t now = Now();
   std::unique_lock lock(m_LockFileList.CriticalSection, std::defer_lock);
-  if (platform::TicksSince(m_LastProcessUnLockTime, now) > kUnlockWaitMs) {
+  if (platform::TicksSince(m_LastProcessUnLockTime, Now()) > kUnlockWaitMs) {
     lock.lock();
   } else if (!lock.try_lock()) {
     return -1;  // the merge thread is busy with a merge
   }
+  // Read once the list is ours: a merge that ended while this step waited took its lock
+  // after any tick read before.
+  const std::uint32_t now = Now();
   m_LastProcessUnLockTime = now;
   int released = 0;
   for (auto i = static_cast<std::ptrdiff_t>(m_LockFileList.size()) - 1; i >= 0; --i) {
@@ -204,7 +217,7 @@ int TPartMerger::ProcessUnlockList(std::uint32_t ClientFlag) {
     const char* reason = nullptr;
     if (entry.ClientMask == ClientFlag) {
       reason = mini_texts::kAllClientsReloaded;
-    } else if (platform::TicksSince(entry.LockTime, now) > kLockTimeoutMs) {
+    } else if (platform::AgeSince(entry.LockTime, now) > kLockTimeoutMs) {
       reason = mini_texts::kReloadTimeout;
     }
     if (reason == nullptr) continue;

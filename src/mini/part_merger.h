@@ -77,11 +77,14 @@ class TPartMerger {
   // Producers (download workers): queue a downloaded part.
   void AddWaitMerge(std::string FileName, std::vector<std::uint8_t> Data);
 
-  // Merge thread: one pass over the waiting parts. Errors that escape a merge propagate
-  // after the entry has been removed and the lock released.
+  // Merge thread: one pass over the waiting parts. A part whose merge fails is traced and
+  // dropped, and the pass goes on with the others.
   void ProcessWaitMergeList();
   // ProcessWaitMergeList with the merge thread's handling of escaping errors (a trace).
   void RunMergePass();
+  // Merge thread: whether a part that has been taken into the pass's list waits for a
+  // library that is not locked (one the next pass would merge).
+  bool HasMergeableWork();
   // Merges one part into its library, locks it and announces it. False when nothing was
   // merged (the library or part is unknown, or the merge failed and was traced).
   bool MergePart(const std::string& LibraryPath, TStream& Data, std::int32_t Part);

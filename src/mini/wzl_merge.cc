@@ -81,43 +81,58 @@ void WriteEntries(TStream& s, std::int64_t indexOffset, const Entries& entries, 
   s.Write(entries.data() + from, static_cast<std::size_t>(to - from + 1) * 4);
 }
 
-bool Exists(const std::filesystem::path& p) {
+// Whether Path is a file of at least Bytes bytes: a library file that an interrupted
+// write left shorter than its header counts as absent.
+bool HoldsAtLeast(const std::filesystem::path& Path, std::int64_t Bytes) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(p, ec);
+  const std::uintmax_t size = std::filesystem::file_size(Path, ec);  // fails for folders too
+  return !ec && size >= static_cast<std::uintmax_t>(Bytes);
+}
+
+// The entries an existing index file holds, as many as it declares and as lie inside it;
+// none when there is no usable index.
+Entries ReadWzxEntries(TFileStream& wzx) {
+  if (wzx.Size() < kWzxHeaderSize) return {};
+  wzx.Seek(0);
+  return ReadIndexEntries(wzx, kWzxHeaderSize, wzx.ReadValue<TWZXIndexHeader>().IndexCount);
 }
 
 bool MergeWzl(const std::filesystem::path& wzlPath, std::int32_t StartIndex, std::int32_t EndIndex, TStream& PartData,
               const std::vector<std::optional<std::uint32_t>>& lengths, std::int32_t ImageCount) {
   const std::filesystem::path wzxPath = WzxPathOf(wzlPath);
-  const bool newLibrary = !Exists(wzlPath);
+  const bool newLibrary = !HoldsAtLeast(wzlPath, kWzlHeaderSize);
   TFileStream wzl(wzlPath, newLibrary ? TFileMode::Create : TFileMode::ReadWrite);
+  TWZLImageHeader header;
   if (newLibrary) {
-    TWZLImageHeader header;
     header.Title.Assign(kMiniLibraryTitle);
-    header.IndexCount = ImageCount;
-    wzl.WriteValue(header);
+  } else {
+    header = wzl.ReadValue<TWZLImageHeader>();
   }
+  // A new library always gets a new index. An index of another count (the operator added
+  // or dropped images) or cut short keeps every entry it holds and is resized to the
+  // library's count: the images already downloaded stay.
   Entries entries;
-  bool newIndex = newLibrary || !Exists(wzxPath);
   std::unique_ptr<TFileStream> wzx;
-  if (!newIndex) {
+  if (!newLibrary && HoldsAtLeast(wzxPath, 0)) {
     wzx = std::make_unique<TFileStream>(wzxPath, TFileMode::ReadWrite);
-    if (wzx->Size() >= kWzxHeaderSize && wzx->ReadValue<TWZXIndexHeader>().IndexCount == ImageCount) {
-      entries = ReadIndexEntries(*wzx, kWzxHeaderSize, ImageCount);
-    }
-    newIndex = entries.size() != static_cast<std::size_t>(ImageCount);
-    if (newIndex) wzx.reset();
+    entries = ReadWzxEntries(*wzx);
   }
-  if (newIndex) entries.assign(static_cast<std::size_t>(ImageCount), kIndexAbsent);
+  const bool wholeIndex = !wzx || entries.size() != static_cast<std::size_t>(ImageCount);
+  entries.resize(static_cast<std::size_t>(ImageCount), kIndexAbsent);
   if (AnyPresent(entries, StartIndex, EndIndex)) return false;
 
+  if (newLibrary || header.IndexCount != ImageCount) {
+    header.IndexCount = ImageCount;
+    wzl.Seek(0);
+    wzl.WriteValue(header);
+  }
   AppendImages(wzl, PartData, lengths, entries, StartIndex);
   wzl.Flush();
-  if (newIndex) {
+  if (wholeIndex) {
     wzx = std::make_unique<TFileStream>(wzxPath, TFileMode::Create);
-    TWZXIndexHeader header;
-    header.IndexCount = ImageCount;
-    wzx->WriteValue(header);
+    TWZXIndexHeader indexHeader;
+    indexHeader.IndexCount = ImageCount;
+    wzx->WriteValue(indexHeader);
     if (ImageCount > 0) WriteEntries(*wzx, kWzxHeaderSize, entries, 0, ImageCount - 1);
   } else {
     WriteEntries(*wzx, kWzxHeaderSize, entries, StartIndex, EndIndex);
@@ -131,26 +146,30 @@ bool MergeData(const std::filesystem::path& path, std::int32_t StartIndex, std::
   if (HeaderData == nullptr) throw EMergeError("no library header for " + PathToUtf8(path));
   const TPackDataHeader packageHeader = ReadDataHeader(*HeaderData);
 
+  // rebuild: the file is (re)made from its header on; moveIndex: the whole index goes
+  // after the data appended now, since it has another length than the one in the file.
   bool rebuild = true;
+  bool moveIndex = false;
   TPackDataHeader header = packageHeader;
   Entries entries;
   std::unique_ptr<TFileStream> file;
-  if (Exists(path)) {
+  if (HoldsAtLeast(path, kDataHeaderDiskSize)) {
     file = std::make_unique<TFileStream>(path, TFileMode::ReadWrite);
-    if (file->Size() >= kDataHeaderDiskSize) {
-      const TPackDataHeader own = ReadDataHeader(*file);
-      const std::int64_t indexAt = own.IndexOffSet;
-      // The index must lie after the encoded header, hold ImageCount entries inside the
-      // file, and belong to a library of this many images; otherwise writing it in place
-      // would overwrite the header or image data.
-      if (own.ImageCount == ImageCount && indexAt >= kDataHeaderDiskSize &&
-          file->Size() - indexAt >= 4 * std::int64_t{ImageCount}) {
-        entries = ReadIndexEntries(*file, indexAt, ImageCount);
-        header = own;
-        rebuild = false;
-      } else if (own.ImageCount == ImageCount) {
-        header = own;
-      }
+    const TPackDataHeader own = ReadDataHeader(*file);
+    const std::int64_t indexAt = own.IndexOffSet;
+    // The index must lie after the encoded header and wholly inside the file; otherwise
+    // writing it in place would overwrite the header or image data.
+    if (own.ImageCount >= 0 && indexAt >= kDataHeaderDiskSize &&
+        file->Size() - indexAt >= 4 * std::int64_t{own.ImageCount}) {
+      entries = ReadIndexEntries(*file, indexAt, own.ImageCount);
+      header = own;
+      rebuild = false;
+      // The operator added or dropped images: those held stay, the count follows.
+      moveIndex = own.ImageCount != ImageCount;
+      header.ImageCount = ImageCount;
+      entries.resize(static_cast<std::size_t>(ImageCount), kIndexAbsent);
+    } else if (own.ImageCount == ImageCount) {
+      header = own;
     }
   }
   if (rebuild) {
@@ -165,7 +184,7 @@ bool MergeData(const std::filesystem::path& path, std::int32_t StartIndex, std::
     WriteDataHeader(*file, header);
   }
   AppendImages(*file, PartData, lengths, entries, StartIndex);
-  if (rebuild) {
+  if (rebuild || moveIndex) {
     header.IndexOffSet = static_cast<std::int32_t>(file->Size());
     if (ImageCount > 0) WriteEntries(*file, header.IndexOffSet, entries, 0, ImageCount - 1);
     WriteDataHeader(*file, header);

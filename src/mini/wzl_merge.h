@@ -31,9 +31,11 @@ class EMergeError : public std::runtime_error {
 // image's data; a range outside the library) before any file is touched, and
 // EStreamError on file errors.
 //
-// An existing index that cannot serve this library (count differs from ImageCount, cut
-// short, or for DATA lying inside the header) is rebuilt: the library is then filled
-// again from the parts merged from now on.
+// A library whose image count differs from ImageCount (the operator added or dropped
+// images) keeps every image it holds: its index is resized to ImageCount and only the
+// header and index are rewritten. A library file shorter than its header (an interrupted
+// write) is made anew, and so is a DATA library whose index lies inside its header or
+// beyond its end: such a library is filled again from the parts merged from now on.
 bool MergePartFile(const std::filesystem::path& LibraryPath, std::int32_t StartIndex, std::int32_t EndIndex,
                    TStream* HeaderData, TStream& PartData, TWZLDATAFormat Format, std::int32_t ImageCount);
 

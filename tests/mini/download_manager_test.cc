@@ -51,6 +51,7 @@ class MiniServiceTest : public ::testing::Test {
   }
 
   ~MiniServiceTest() override {
+    OpenMergeGate();
     manager_.reset();
     if (HasFailure()) {
       for (const auto& t : traces_) std::cerr << "  trace: " << t << "\n";
@@ -69,8 +70,11 @@ class MiniServiceTest : public ::testing::Test {
     options.Clock = &clock_;
     options.Fetchers = MakeHttpResourceFetcher;
     options.Trace = [this](std::string_view text, int) {
-      std::lock_guard lock(traceLock_);
-      traces_.emplace_back(text);
+      {
+        std::lock_guard lock(traceLock_);
+        traces_.emplace_back(text);
+      }
+      if (text == mergeGateTrace_) HoldAtTheMergeGate();
     };
     options.Address = "127.0.0.128";
     options.Port = 0;
@@ -119,6 +123,26 @@ class MiniServiceTest : public ::testing::Test {
     return file.Entry(index);
   }
 
+  // A merge whose start is traced as Text waits at the gate until the test opens it, so
+  // that downloads pile up behind it.
+  void CloseMergeGateAt(std::string Text) { mergeGateTrace_ = std::move(Text); }
+  bool MergeHeldAtTheGate() {
+    std::lock_guard lock(gateLock_);
+    return gateHeld_;
+  }
+  void OpenMergeGate() {
+    {
+      std::lock_guard lock(gateLock_);
+      gateOpen_ = true;
+    }
+    gateCond_.notify_all();
+  }
+  void HoldAtTheMergeGate() {
+    std::unique_lock lock(gateLock_);
+    gateHeld_ = true;
+    gateCond_.wait(lock, [this] { return gateOpen_; });
+  }
+
   HttpTestServer site_;
   TempDir home_;
   TManualMiniClock clock_;
@@ -126,6 +150,11 @@ class MiniServiceTest : public ::testing::Test {
   std::mutex traceLock_;
   std::vector<std::string> traces_;
   std::size_t budget_ = TMiniServiceOptions{}.PartMemoryBudget;
+  std::string mergeGateTrace_;
+  std::mutex gateLock_;
+  std::condition_variable gateCond_;
+  bool gateHeld_ = false;
+  bool gateOpen_ = false;
   std::unique_ptr<TDownLoaderManager> manager_;
 };
 
@@ -271,6 +300,27 @@ TEST_F(MiniServiceTest, APartThatEndsInsideAnImageLeavesTheLibraryAlone) {
   }));
   EXPECT_EQ(c->Count(10006, "Data/Big.wzl"), 0u);
   EXPECT_FALSE(std::filesystem::exists(home_ / "Data/Big.wzl"));
+}
+
+// Parts pile up while the merge thread is busy; the later one fails its check. The good
+// one is merged all the same, with no further event to wake the merge thread.
+TEST_F(MiniServiceTest, AFailingPartDoesNotStrandAGoodOneDownloadedBesideIt) {
+  site_.Route("/Data/Obj/Obj.data1", {.body = AsText(PartFile(PartBlocks(10, 19), 0x12345678))});
+  CloseMergeGateAt("开始合并文件 : Data/Big.wzl ,Part : 0 ");
+  Start();
+  auto c = Connect();
+  c->Ask("Data/Big.wzl", 0);
+  ASSERT_TRUE(RunUntil(io_, [&] { return MergeHeldAtTheGate(); }));
+  c->Ask("Data/Obj.data", 5);
+  ASSERT_TRUE(WaitTrace("加入等待合并列表:Data/Obj.data0"));
+  c->Ask("Data/Obj.data", 15);
+  ASSERT_TRUE(WaitTrace("加入等待合并列表:Data/Obj.data1"));
+  OpenMergeGate();
+  ASSERT_TRUE(WaitNotice(*c, 10006, "Data/Big.wzl"));
+  ASSERT_TRUE(WaitTrace("ProcessWaitMergeList Error .校验失败 Part !"));
+  ASSERT_TRUE(WaitNotice(*c, 10006, "Data/Obj.data"));
+  EXPECT_GT(Entry("Data/Obj.data", 8), 0);
+  EXPECT_EQ(Entry("Data/Obj.data", 10), -1);
 }
 
 // DownLoadMiniClientVerFile: the package fetched from the site, loaded and kept on disk.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -127,6 +128,7 @@ TEST_F(PartMergerTest, SecondPartIsParkedWhileLockedAndMergedAfterTheReloads) {
   ASSERT_EQ(merger_->WaitMergerFileList().Count(), 1);
   EXPECT_FALSE(merger_->WaitMergerFileList().Item(0)->Data);
   EXPECT_TRUE(std::filesystem::exists(home_ / "Data" / "Lib.wzl0"));
+  EXPECT_FALSE(merger_->HasMergeableWork());  // the merge thread may sleep
 
   // Two clients connected (flag 3): one reload report is not enough.
   merger_->ClientReloaded(1, "data\\LIB.WZL", 3);
@@ -137,7 +139,9 @@ TEST_F(PartMergerTest, SecondPartIsParkedWhileLockedAndMergedAfterTheReloads) {
   now_ += 600;
   merger_->ProcessUnlockList(3);
   EXPECT_TRUE(Traced("文件:Data/Lib.wzl 所有客户端刷新完毕 进行解锁。"));
+  EXPECT_TRUE(merger_->HasMergeableWork());  // the parked part must not wait for more
   merger_->RunMergePass();
+  EXPECT_FALSE(merger_->HasMergeableWork());
   EXPECT_EQ(merger_->WaitMergerFileList().Count(), 0);
   EXPECT_EQ(Info("Data/Lib.wzl").GetPartState(0), PsOk);
   EXPECT_FALSE(std::filesystem::exists(home_ / "Data" / "Lib.wzl0"));
@@ -181,6 +185,100 @@ TEST_F(PartMergerTest, UnlockStepSkipsWhileTheMergeHoldsTheListUnlessItWaitedLon
   now_ += 501;
   merger_->ProcessUnlockList(0);
   EXPECT_TRUE(LockedNames().empty());
+}
+
+// The manager reads the tick and then waits for the lock list that a merge holds; the
+// clock moves on while that merge runs, so the lock it takes is younger than the tick the
+// manager read. That lock must still last its ten seconds.
+TEST_F(PartMergerTest, AnUnlockStepWaitingForAMergeKeepsTheLockThatMergeTakes) {
+  const std::thread::id mergeThread = std::this_thread::get_id();
+  std::thread manager;
+  std::promise<void> managerRead;
+  std::atomic<bool> managerHasRead{false};
+  std::atomic<int> released{-1};
+  const TTickSource ticks = [&]() -> std::uint32_t {
+    if (std::this_thread::get_id() != mergeThread) {
+      if (!managerHasRead.exchange(true)) managerRead.set_value();
+      return now_.load();
+    }
+    // The merge is about to lock the library it wrote: the manager's step starts now,
+    // reads the tick and waits for the lock list, while the clock moves on.
+    if (!manager.joinable() && released == -1) {
+      manager = std::thread([&] { released = merger_->ProcessUnlockList(1); });
+      managerRead.get_future().wait();
+      now_ += 5;
+    }
+    return now_.load();
+  };
+  merger_ = std::make_unique<TPartMerger>(package_, home_.path(), TPartMerger::Hooks{{}, {}, ticks});
+  Queue("Data/Lib.wzl0", 0, 9);
+  merger_->RunMergePass();
+  manager.join();
+  EXPECT_EQ(released, 0);
+  ASSERT_THAT(LockedNames(), ::testing::ElementsAre("Data/Lib.wzl"));
+  now_ += 10000;
+  EXPECT_EQ(merger_->ProcessUnlockList(1), 0);
+  now_ += 1;
+  EXPECT_EQ(merger_->ProcessUnlockList(1), 1);
+}
+
+// Lock ages are taken modulo 2^32, so a lock survives the wrap of the tick count; a lock
+// time later than the tick read (it cannot be older than the clock) is no age at all.
+TEST_F(PartMergerTest, LockAgesAcrossTheTickWrapAndFromTheFuture) {
+  struct Case {
+    const char* what;
+    std::uint32_t lockTime;
+    std::uint32_t now;
+    int released;
+  };
+  const Case cases[] = {
+      {"ten seconds across the wrap", 0xFFFFF000u, 0xFFFFF000u + 10000u, 0},
+      {"just over ten seconds across the wrap", 0xFFFFF000u, 0xFFFFF000u + 10001u, 1},
+      {"taken 5 ms after the tick read", 100005u, 100000u, 0},
+      {"taken 5 ms after the tick read, at the wrap", 2u, 0xFFFFFFFDu, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    merger_->LockFileList().clear();
+    merger_->LockFileList().push_back(std::make_unique<TLockFileEntry>(TLockFileEntry{"Data/Lib.wzl", 0, c.lockTime}));
+    now_ = c.now;
+    EXPECT_EQ(merger_->ProcessUnlockList(1), c.released);
+  }
+}
+
+// A part that fails beside good parts of other libraries, in one batch and wherever it
+// stands in it: the good ones are merged in the same pass.
+TEST(PartMergerBatch, AFailingPartDoesNotHoldBackTheOthersOfItsBatch) {
+  for (const int failingAt : {0, 1, 2}) {
+    SCOPED_TRACE("failing part queued at " + std::to_string(failingAt));
+    TempDir home;
+    TMiniResFilePackage package;
+    TMemoryStream s(Package({WzlLibrary("Data/Lib.wzl", 30, {9, 19, 29}), DataLibrary("Data/Items.data", 20, {9, 19}),
+                             WzlLibrary("Data/Two.wzl", 20, {9, 19})},
+                            {}, "pw"));
+    package.LoadPackageFromStream(s, "pw");
+    TPartMerger merger(package, home.path(), {});
+    const auto info = [&](const std::string& library) {
+      TImageFilePartInfo* found = nullptr;
+      EXPECT_TRUE(package.TryGetImagePartInfo(library, found));
+      return found;
+    };
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> batch = {
+        {"Data/Items.data1", PartFile(PartBlocks(10, 19))}, {"Data/Two.wzl1", PartFile(PartBlocks(10, 19))}};
+    batch.insert(batch.begin() + failingAt, {"Data/Lib.wzl0", PartFile(PartBlocks(0, 9), 0x12345678)});
+    for (auto& [name, data] : batch) {
+      const TMergeTarget target = ParseMergeName(name);
+      info(target.LibraryPath)->SetPartStat(target.Part, PsMerge);
+      merger.AddWaitMerge(name, std::move(data));
+    }
+    merger.RunMergePass();
+    EXPECT_EQ(merger.WaitMergerFileList().Count(), 0);
+    EXPECT_EQ(merger.MergedCount(), 2);
+    EXPECT_EQ(merger.FailedCount(), 1);
+    EXPECT_EQ(info("Data/Items.data")->GetPartState(1), PsOk);
+    EXPECT_EQ(info("Data/Two.wzl")->GetPartState(1), PsOk);
+    EXPECT_EQ(info("Data/Lib.wzl")->GetPartState(0), psEmpty);
+  }
 }
 
 TEST_F(PartMergerTest, FailedMergeLeavesThePartRequestableAgain) {

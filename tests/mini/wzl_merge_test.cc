@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "imagelib/library_file.h"
 #include "imagelib/wil.h"
@@ -30,6 +32,49 @@ bool Merge(const std::filesystem::path& lib, std::int32_t start, std::int32_t en
   TMemoryStream encoded;
   WriteDataHeader(encoded, header);
   return MergePartFile(lib, start, end, &encoded, data, format, images);
+}
+
+// The index entries and header image count of a library as a reader finds them.
+struct LibraryView {
+  std::int32_t headerCount = 0;  // WZL: the .wzl header; DATA: the decoded header
+  std::int32_t indexCount = 0;   // WZL: the .wzx header; DATA: the decoded header
+  std::vector<std::int32_t> entries;
+};
+
+LibraryView View(const std::filesystem::path& lib, TWZLDATAFormat format) {
+  LibraryView v;
+  TFileStream f(lib, TFileMode::Read);
+  if (format == wWZL) {
+    v.headerCount = f.ReadValue<TWZLImageHeader>().IndexCount;
+    TFileStream wzx(WzxPathOf(lib), TFileMode::Read);
+    v.indexCount = wzx.ReadValue<TWZXIndexHeader>().IndexCount;
+    v.entries = ReadIndexEntries(wzx, 48, v.indexCount);
+  } else {
+    const TPackDataHeader h = ReadDataHeader(f);
+    v.headerCount = v.indexCount = h.ImageCount;
+    v.entries = ReadIndexEntries(f, DataIndexOffset(h), h.ImageCount);
+  }
+  return v;
+}
+
+// Images From..To (inclusive) must be there, after the header, holding the bytes that
+// PartBlocks gives for them (an empty block has the entry 0).
+void ExpectImagesFromTheSite(const std::filesystem::path& lib, TWZLDATAFormat format, std::int32_t From,
+                             std::int32_t To) {
+  const LibraryView v = View(lib, format);
+  ASSERT_GT(v.entries.size(), static_cast<std::size_t>(To));
+  const std::string bytes = ReadFile(lib);
+  for (std::int32_t i = From; i <= To; ++i) {
+    const auto source = PartBlocks(i, i)[0];
+    const std::int32_t e = v.entries[static_cast<std::size_t>(i)];
+    if (source.empty()) {
+      EXPECT_EQ(e, 0) << "image " << i;
+      continue;
+    }
+    ASSERT_GE(e, format == wWZL ? kWzlHeaderSize : kDataHeaderDiskSize) << "image " << i;
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(e), source.size()), std::string(source.begin(), source.end()))
+        << "image " << i;
+  }
 }
 
 TEST(MergeWzl, FirstPartOfANewLibraryOfAThousandImages) {
@@ -134,16 +179,6 @@ TEST(MergeWzl, PartEndingBeforeAnImagesLengthMakesTheRestEmpty) {
   EXPECT_EQ(entries[4], 0);
 }
 
-TEST(MergeWzl, IndexOfAnotherSizeIsRebuilt) {
-  TempDir dir;
-  ASSERT_TRUE(Merge(dir / "a.wzl", 0, 4, PartFile(PartBlocks(0, 4)), wWZL, 10));
-  // The site now says the library has 12 images: the old index cannot serve it.
-  ASSERT_TRUE(Merge(dir / "a.wzl", 0, 4, PartFile(PartBlocks(0, 4)), wWZL, 12));
-  const auto entries = WzxEntries(dir / "a.wzx");
-  ASSERT_EQ(entries.size(), 12u);
-  EXPECT_EQ(std::count(entries.begin(), entries.end(), -1), 7);
-}
-
 TEST(MergeData, NewLibraryLayoutAndLaterParts) {
   TempDir dir;
   TPackDataHeader h;
@@ -222,6 +257,116 @@ TEST(MergeData, IndexInsideTheHeaderIsNeverWrittenInPlace) {
   const TPackDataHeader header = ReadDataHeader(f);
   EXPECT_EQ(+header.ImageCount, 2);
   EXPECT_GE(+header.IndexOffSet, 96);
+}
+
+// An operator adds images to a library (or drops some): what the player holds already
+// stays, the index follows the package's count.
+struct CountChange {
+  const char* what;
+  std::int32_t oldCount;
+  std::vector<std::pair<std::int32_t, std::int32_t>> before;  // parts merged under oldCount
+  std::int32_t newCount;
+  std::pair<std::int32_t, std::int32_t> part;  // then merged under newCount
+  bool writes;
+  std::int32_t expectCount;  // the count the library then declares
+};
+
+void CheckCountChange(TWZLDATAFormat format, const CountChange& c) {
+  TempDir dir;
+  const auto lib = dir / (format == wWZL ? "a.wzl" : "a.data");
+  for (const auto& [s, e] : c.before) ASSERT_TRUE(Merge(lib, s, e, PartFile(PartBlocks(s, e)), format, c.oldCount));
+  const std::string before = ReadFile(lib);
+  const auto [first, last] = c.part;
+  EXPECT_EQ(Merge(lib, first, last, PartFile(PartBlocks(first, last)), format, c.newCount), c.writes);
+  const LibraryView v = View(lib, format);
+  EXPECT_EQ(v.headerCount, c.expectCount);
+  EXPECT_EQ(v.indexCount, c.expectCount);
+  ASSERT_EQ(v.entries.size(), static_cast<std::size_t>(c.expectCount));
+  if (!c.writes) {
+    EXPECT_EQ(ReadFile(lib), before);
+  }
+  if (format == wWZL) {
+    // Only the header changes; the blocks held before stay where they were.
+    EXPECT_EQ(ReadFile(lib).substr(64, before.size() - 64), before.substr(64));
+    EXPECT_EQ(std::filesystem::file_size(WzxPathOf(lib)), 48u + 4u * static_cast<std::uintmax_t>(c.expectCount));
+  }
+  std::int32_t held = 0;
+  for (const auto& [s, e] : c.before) held = std::max(held, e + 1);
+  held = std::min(held, c.expectCount);
+  ExpectImagesFromTheSite(lib, format, 0, held - 1);
+  if (c.writes) ExpectImagesFromTheSite(lib, format, first, last);
+  for (std::int32_t i = held; i < c.expectCount; ++i) {
+    if (!c.writes || i < first || i > last) {
+      EXPECT_EQ(v.entries[static_cast<std::size_t>(i)], -1) << i;
+    }
+  }
+}
+
+TEST(MergeLibrary, ImagesAlreadyPresentSurviveAChangeOfTheImageCount) {
+  const CountChange cases[] = {
+      {"grows: 0-4 held, 5-11 merged", 5, {{0, 4}}, 12, {5, 11}, true, 12},
+      {"grows, part in the middle", 10, {{0, 4}}, 20, {10, 14}, true, 20},
+      {"shrinks: 0-7 held of 12, 8-9 merged", 12, {{0, 7}}, 10, {8, 9}, true, 10},
+      {"complete library, package smaller", 12, {{0, 5}, {6, 11}}, 8, {4, 7}, false, 12},
+  };
+  for (const TWZLDATAFormat format : {wWZL, wDATA}) {
+    for (const CountChange& c : cases) {
+      SCOPED_TRACE(std::string(format == wWZL ? "wzl: " : "data: ") + c.what);
+      CheckCountChange(format, c);
+    }
+  }
+}
+
+// An interrupted write can leave a library file that is empty or stops inside its
+// header: it is made anew, never appended to without a header.
+struct ShortFile {
+  const char* what;
+  TWZLDATAFormat format;
+  std::size_t size;
+  bool earlierImages;  // images 0-4 were merged before the file was cut
+};
+
+void CheckMadeAnew(const ShortFile& c) {
+  TempDir dir;
+  const auto lib = dir / (c.format == wWZL ? "a.wzl" : "a.data");
+  if (c.earlierImages) {
+    ASSERT_TRUE(Merge(lib, 0, 4, PartFile(PartBlocks(0, 4)), c.format, 10));
+  }
+  {
+    std::ofstream cut(lib, std::ios::binary | std::ios::trunc);
+    cut << std::string(c.size, 'x');
+  }
+  TPackDataHeader h;
+  h.Title.Assign("Fresh");
+  ASSERT_TRUE(Merge(lib, 5, 9, PartFile(PartBlocks(5, 9)), c.format, 10, h));
+  TFileStream f(lib, TFileMode::Read);
+  if (c.format == wWZL) {
+    EXPECT_EQ(std::string(f.ReadValue<TWZLImageHeader>().Title.View()), "TavoGameEngineMiniResource");
+  } else {
+    EXPECT_EQ(std::string(ReadDataHeader(f).Title.View()), "Fresh");
+  }
+  const LibraryView v = View(lib, c.format);
+  EXPECT_EQ(v.headerCount, 10);
+  ASSERT_EQ(v.entries.size(), 10u);
+  // What the cut file held is gone: those images are asked for again.
+  for (std::int32_t i = 0; i < 5; ++i) EXPECT_EQ(v.entries[static_cast<std::size_t>(i)], -1) << i;
+  ExpectImagesFromTheSite(lib, c.format, 5, 9);
+}
+
+TEST(MergeLibrary, AFileTooShortForItsHeaderIsMadeAnew) {
+  const ShortFile cases[] = {
+      {"empty wzl", wWZL, 0, false},
+      {"wzl cut inside its header", wWZL, 40, false},
+      {"empty wzl beside its index", wWZL, 0, true},
+      {"wzl cut inside its header beside its index", wWZL, 63, true},
+      {"empty data", wDATA, 0, false},
+      {"data cut inside its header", wDATA, 95, false},
+      {"data with images cut inside its header", wDATA, 50, true},
+  };
+  for (const ShortFile& c : cases) {
+    SCOPED_TRACE(c.what);
+    CheckMadeAnew(c);
+  }
 }
 
 }  // namespace
