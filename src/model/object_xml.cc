@@ -182,7 +182,7 @@ void Reader::PassOverInnerElements(const pugi::xml_node& element) {
 void Reader::PassOverTheRest(const pugi::xml_node& node, std::span<const std::string_view> names,
                              std::span<const pugi::xml_node> used) {
   for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-    PassOver(Here(std::string("@") + attribute.name()), "an attribute");
+    PassOver(Here() + "/@" + attribute.name(), "an attribute");
   }
   std::string text(TrimBlanks(OwnText(node)));
   if (!text.empty()) PassOver(Here(), "holds text (" + Quoted(text) + ")");
@@ -197,7 +197,7 @@ void Reader::PassOverTheRest(const pugi::xml_node& node, std::span<const std::st
     auto same =
         std::find_if(names.begin(), names.end(), [&](std::string_view name) { return SameText(name, child.name()); });
     if (same != names.end()) {
-      PassOver(Here(child.name()), "a second " + std::string(*same) + " element; only the first one counts");
+      PassOver(Here(child.name()), "a second " + std::string(*same) + " element");
     } else {
       std::string_view nearest = NearestName(names, child.name());
       PassOver(
