@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <limits>
+#include <utility>
 
 #include "app/keys.h"
 #include "app/server_lists_fill.h"
@@ -42,6 +43,25 @@ std::string FormatText(std::string_view format, std::initializer_list<std::strin
 std::filesystem::path ShieldPathIn(const std::filesystem::path& folder) {
   return folder / platform::SharedLibraryFileName(DecryptText(texts::kShieldLibrary));
 }
+
+// A file that is removed again unless it is kept.
+class FileUntilKept {
+ public:
+  explicit FileUntilKept(std::filesystem::path Path) : FPath(std::move(Path)) {}
+  ~FileUntilKept() {
+    if (FPath.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(FPath, ignored);
+  }
+  FileUntilKept(const FileUntilKept&) = delete;
+  FileUntilKept& operator=(const FileUntilKept&) = delete;
+
+  const std::filesystem::path& Path() const { return FPath; }
+  std::filesystem::path Keep() { return std::exchange(FPath, {}); }
+
+ private:
+  std::filesystem::path FPath;
+};
 
 std::filesystem::path ItemDescPath(const std::filesystem::path& launcher_folder, std::string_view file_name) {
   return launcher_folder / "data" / std::string(file_name);
@@ -139,7 +159,6 @@ bool TServerInfoAcquisition::FetchServerList(std::string_view Label, std::string
     std::string body;
     ListClient().Get(Url, body);
     ApplyServerInfo(body);
-    std::filesystem::create_directories(ResourceFolderPath(FSettings.HomePath, FServerInfo.ResFolder()));
     return true;
   } catch (const std::exception& e) {
     FHost.Log(FormatText(DecryptText(texts::kFetchFailed), {Label, e.what()}));
@@ -161,14 +180,24 @@ bool TServerInfoAcquisition::FetchShieldInfo(std::string_view Label, std::string
 }
 
 void TServerInfoAcquisition::ApplyServerInfo(std::string_view Body) {
-  FServerInfo.Clear();
-  std::string text = platform::AnsiToUtf8(Body);
-  if (FSettings.ServerInfoKey.empty()) {
-    FServerInfo.LoadFromString(text);
-  } else {
-    FServerInfo.LoadFromString(text, FSettings.ServerInfoKey);
-  }
+  // Everything that can refuse the text runs on a copy before any of it is used, so a
+  // refused text leaves the model, the lists, the micro-client and the security file as
+  // the last accepted text left them. The copy starts from the model because a text
+  // keeps what it does not name (the security files, the resource folder, ...).
+  TServerInfo next;
+  next.Assign(FServerInfo);
+  next.Clear();
+  std::vector<std::string> adjusted;
+  object_xml::ReadNotes notes;
+  notes.adjusted = [&adjusted](const std::string& note) { adjusted.push_back(note); };
+  next.LoadFromString(platform::AnsiToUtf8(Body),
+                      FSettings.ServerInfoKey.empty() ? KeySet::Builtin().server_info : FSettings.ServerInfoKey, notes);
+  std::filesystem::path resource_folder = ResourceFolderPath(FSettings.HomePath, next.ResFolder());
+  FileUntilKept security_file(WriteSecurityFile(next.SecurityFiles()));
+  std::filesystem::create_directories(resource_folder);
 
+  FServerInfo.Assign(next);
+  for (const std::string& note : adjusted) FHost.Log(DecryptText(texts::kValueAdjusted) + note);
   if (FServerInfo.EnabledMini() && !FServerInfo.MiniURL().empty()) {
     std::string site = SelectFastestSite(SplitLines(FServerInfo.MiniURL()));
     FHost.StartMiniClient(FServerInfo.MiniPwd(), site);
@@ -185,19 +214,23 @@ void TServerInfoAcquisition::ApplyServerInfo(std::string_view Body) {
 
   FillServerLists();
   FHost.LoadGameSettings();
-  WriteSecurityFile();
+  UseSecurityFile(security_file.Keep());
 }
 
-void TServerInfoAcquisition::WriteSecurityFile() {
+std::filesystem::path TServerInfoAcquisition::WriteSecurityFile(const TSecurityFiles& Files) {
   // Created exclusively under a fresh name, so nothing placed there beforehand can
   // receive the list.
-  std::filesystem::path file = platform::UniqueTempFile("tmp", ".dat");
+  FileUntilKept file(platform::UniqueTempFile("tmp", ".dat"));
+  Files.SaveToFile(file.Path());
+  return file.Keep();
+}
+
+void TServerInfoAcquisition::UseSecurityFile(const std::filesystem::path& File) {
   if (!SecurityFilePath.empty()) {
     std::error_code ignored;  // the list of an earlier load is no longer wanted
     std::filesystem::remove(SecurityFilePath, ignored);
   }
-  SecurityFilePath = file.string();
-  FServerInfo.SecurityFiles().SaveToFile(file);
+  SecurityFilePath = File.string();
 }
 
 std::string TServerInfoAcquisition::SelectFastestSite(const std::vector<std::string>& List) {

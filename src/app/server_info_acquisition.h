@@ -21,9 +21,9 @@
 
 #include "app/cipher.h"
 #include "app/embedded_config.h"
-#include "model/message_type.h"
 #include "app/server_lists_view.h"
 #include "app/shield.h"
+#include "model/message_type.h"
 #include "model/server_info.h"
 #include "platform/http_client.h"
 
@@ -90,8 +90,10 @@ class TServerInfoAcquisition {
   // One attempt at the shield information.
   bool FetchShieldInfo(std::string_view Label, std::string_view Url);
   void StartShield() { FShield.Start(); }
-  // Loads the received text (code page 936 bytes) and applies it. Throws on a text
-  // that cannot be loaded.
+  // Loads the received text (code page 936 bytes) and applies it. The text is checked
+  // in full first (it loads; its resource folder stays inside the game folder and can
+  // be made; its security file can be written): when it fails, this throws and nothing
+  // of the text has been applied. A number taken at its property's bound is logged.
   void ApplyServerInfo(std::string_view Body);
   // The resource site (ending in "/") with the quickest ping; on equal times the later
   // line wins. Empty when no site answered.
@@ -110,8 +112,10 @@ class TServerInfoAcquisition {
  private:
   platform::HttpClient ListClient() const;
   void UseBuiltinServerList();
-  void EnsureResourceFolder() const;
-  void WriteSecurityFile();
+  // The protected-file list in a fresh temporary file, for the game client.
+  static std::filesystem::path WriteSecurityFile(const TSecurityFiles& Files);
+  // Makes File the list handed to the game client, removing the earlier one.
+  static void UseSecurityFile(const std::filesystem::path& File);
 
   TServerInfo& FServerInfo;
   IServerInfoHost& FHost;

@@ -3,6 +3,7 @@
 // list of items of one class). Binding items to tree and list views is the UI's part.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -105,6 +106,12 @@ class TuTypedCollection : public TuCollection {
 
  protected:
   std::unique_ptr<TuCollectionItem> NewItem() const override { return std::make_unique<Item>(); }
+};
+
+// A collection with typed items (the lists of the server information).
+template <class T>
+concept TypedCollection = std::derived_from<T, TuCollection> && requires {
+  typename T::ItemType;
 };
 
 }  // namespace brevlin

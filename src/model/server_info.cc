@@ -4,6 +4,7 @@
 
 #include "app/keys.h"
 #include "model/object_xml.h"
+#include "model/published_assign.h"
 #include "model/server_info_text.h"
 
 namespace brevlin {
@@ -34,27 +35,32 @@ void TServerInfo::Clear() {
   FAssistantKind = 0;
 }
 
+void TServerInfo::Assign(const TServerInfo& Source) {
+  if (&Source != this) AssignPublished(Source, *this);
+}
+
 void TServerInfo::LoadFromString(std::string_view Source) { LoadFromString(Source, KeySet::Builtin().server_info); }
 
-void TServerInfo::LoadFromString(std::string_view Source, std::string_view Key) {
+void TServerInfo::LoadFromString(std::string_view Source, std::string_view Key, const object_xml::ReadNotes& Notes) {
   std::string payload = ServerInfoPayload(Source);
   if (payload.empty()) return;
-  LoadFromStream(DecodeServerInfoBase64(payload), Key);
+  LoadFromStream(DecodeServerInfoBase64(payload), Key, Notes);
 }
 
 void TServerInfo::LoadFromStream(std::span<const std::uint8_t> Stream) {
   LoadFromStream(Stream, KeySet::Builtin().server_info);
 }
 
-void TServerInfo::LoadFromStream(std::span<const std::uint8_t> Stream, std::string_view Key) {
-  LoadFromXml(OpenSealedDocument(Stream, Key));
+void TServerInfo::LoadFromStream(std::span<const std::uint8_t> Stream, std::string_view Key,
+                                 const object_xml::ReadNotes& Notes) {
+  LoadFromXml(OpenSealedDocument(Stream, Key), Notes);
 }
 
-void TServerInfo::LoadFromXml(std::string_view Document) {
+void TServerInfo::LoadFromXml(std::string_view Document, const object_xml::ReadNotes& Notes) {
   pugi::xml_document doc;
   object_xml::ParseDocument(doc, Document);
   Clear();
-  object_xml::ReadObject(doc.document_element(), *this);
+  object_xml::ReadObject(doc.document_element(), *this, Notes);
 }
 
 std::string TServerInfo::SaveToXml() const {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/read_notes.h"
 #include "model/server_info_types.h"
 #include "model/server_items.h"
 
@@ -27,18 +28,24 @@ class TServerInfo {
   // launcher version, the client settings, the shortcut flag and the account-form options.
   void Clear();
 
+  // Copies every published property of Source, collections item by item.
+  void Assign(const TServerInfo& Source);
+
   // Loads a server-info text (all five layers). An empty or all-blank payload leaves the
   // model untouched. Throws ServerInfoError (or CipherError); a failure before the XML
   // is read leaves the model as it was, one while reading it keeps what was read so far.
-  // Without a key: the built-in server-info key.
+  // Without a key: the built-in server-info key. `Notes` hears of what the load passes
+  // over or adjusts.
   void LoadFromString(std::string_view Source);
-  void LoadFromString(std::string_view Source, std::string_view Key);
+  void LoadFromString(std::string_view Source, std::string_view Key, const object_xml::ReadNotes& Notes = {});
   // Loads from the Base64-decoded bytes (cipher, zlib and XML layers).
   void LoadFromStream(std::span<const std::uint8_t> Stream);
-  void LoadFromStream(std::span<const std::uint8_t> Stream, std::string_view Key);
+  void LoadFromStream(std::span<const std::uint8_t> Stream, std::string_view Key,
+                      const object_xml::ReadNotes& Notes = {});
   // Reads the object XML document itself (no cipher, no zlib) after Clear. Throws
-  // ServerInfoError for a document that is not well-formed (model untouched) or a bad number.
-  void LoadFromXml(std::string_view Document);
+  // ServerInfoError for a document that is not well-formed or too large (model
+  // untouched), a bad number or a collection beyond its cap.
+  void LoadFromXml(std::string_view Document, const object_xml::ReadNotes& Notes = {});
   // The object XML of the whole model, in the written form.
   std::string SaveToXml() const;
 

@@ -2,15 +2,13 @@
 
 #include <type_traits>
 
-#include "model/object_xml.h"
-
 namespace brevlin {
 namespace {
 
 template <class T>
 nlohmann::ordered_json ObjectToJson(const T& object);
 
-template <object_xml::TypedCollection C>
+template <TypedCollection C>
 nlohmann::ordered_json ItemsToJson(const C& collection) {
   nlohmann::ordered_json items = nlohmann::ordered_json::array();
   for (const auto& item : collection.All()) items.push_back(ObjectToJson(item));
@@ -25,7 +23,7 @@ nlohmann::ordered_json ObjectToJson(const T& object) {
     std::string key(name);
     if constexpr (std::is_enum_v<Field>) {
       out[key] = ValueNames(Field{})[static_cast<std::size_t>(field)];
-    } else if constexpr (object_xml::TypedCollection<Field>) {
+    } else if constexpr (TypedCollection<Field>) {
       out[key] = ItemsToJson(field);
     } else {
       out[key] = field;

@@ -13,13 +13,11 @@
 #include <string_view>
 
 #include "app/cipher.h"
+#include "model/server_info_limits.h"
 
 namespace brevlin {
 
 inline constexpr std::string_view kServerInfoMarker = "#ServerInfo#";
-
-// Largest XML document a server-info text or a security file may inflate to.
-inline constexpr std::size_t kMaxServerInfoDocument = 64u << 20;
 
 // Layer 1. The text between the first and the last marker of the first line that holds
 // two markers ("." of the envelope expression matches no line break: CR, LF, VT, FF,

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <atomic>
 #include <fstream>
+#include <set>
 
 #include "app/keys.h"
 #include "fake_server_lists_view.h"
+#include "model/server_info_json.h"
+#include "model/server_info_limits.h"
 #include "model/server_info_text.h"
 #include "stored/serverinfo_texts.h"
 #include "support/http_test_server.h"
@@ -272,6 +277,125 @@ TEST_F(AcquisitionTest, ApplyRunsTheStepsInOrderAndWritesTheSecurityFile) {
   EXPECT_FALSE(std::filesystem::exists(first));
   Acquisition().ApplyServerInfo(Text(""));
   EXPECT_EQ(host_.defaults->ScreenSize, std::pair(1024, 768));  // the default ds1024
+  std::filesystem::remove(SecurityFilePath);
+}
+
+// Points the user's temporary folder at `folder` while it lives.
+class TemporaryFolderOverride {
+ public:
+  explicit TemporaryFolderOverride(const std::filesystem::path& folder) {
+    if (const char* old = ::getenv("TMPDIR")) old_ = old;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TemporaryFolderOverride() {
+    if (old_) {
+      ::setenv("TMPDIR", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  TemporaryFolderOverride(const TemporaryFolderOverride&) = delete;
+  TemporaryFolderOverride& operator=(const TemporaryFolderOverride&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+std::set<std::filesystem::path> FilesIn(const std::filesystem::path& folder) {
+  std::set<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) files.insert(entry.path());
+  return files;
+}
+
+std::string Repeat(std::string_view part, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+std::string ComboTexts(const testing::FakeView& view) {
+  std::string texts;
+  for (const auto& entry : view.combos[0]->entries) texts += entry.first + ";";
+  return texts;
+}
+
+// A text is checked in full before any of it is used: whatever refuses it, the model,
+// the lists, the micro-client, the local server and the security file stay as the
+// last accepted text left them.
+TEST_F(AcquisitionTest, ARefusedTextLeavesNoTrace) {
+  testing::TempDir temp;
+  TemporaryFolderOverride temp_override(temp.path());
+  std::ofstream(home() / "Blocked") << "a file where the resource folder would go";
+  server_.Route("/site/Resource/Ping", Timed(1));
+
+  Acquisition().ApplyServerInfo(
+      Text("<LoginURL>old</LoginURL><ResFolder>Old\\</ResFolder><SecurityFiles>(TSecurityFiles)"
+           "<TSecurityFile><FileName>old.wzl</FileName></TSecurityFile></SecurityFiles>" +
+           Servers({"old"})));
+  const nlohmann::ordered_json model = ServerInfoToJson(info_);
+  const std::string security_path = SecurityFilePath;
+  const std::string security_bytes = testing::ReadFile(security_path);
+  const std::string combo = ComboTexts(*view_);
+  const auto home_files = FilesIn(dir_.path());
+  const auto temp_files = FilesIn(temp.path());
+  ASSERT_EQ(temp_files.size(), 1u);
+  host_.events.clear();
+
+  const std::string fresh =
+      "<LoginURL>new</LoginURL><EnabledMini>True</EnabledMini><MiniPwd>new</MiniPwd><MiniURL>" + server_.Url("/site") +
+      "</MiniURL><SecurityFiles>(TSecurityFiles)<TSecurityFile><FileName>new.wzl</FileName></TSecurityFile>"
+      "</SecurityFiles>" +
+      Servers({"new"});
+  struct Case {
+    const char* why;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"climbs out of the game folder", Text("<ResFolder>..\\..\\outside\\</ResFolder>" + fresh)},
+      {"absolute resource folder", Text("<ResFolder>/tmp/absolute/</ResFolder>" + fresh)},
+      {"resource folder cannot be made", Text("<ResFolder>Blocked\\Sub\\</ResFolder>" + fresh)},
+      {"a number that does not parse, after the lists", Text(fresh + "<MaxClient>abc</MaxClient>")},
+      {"a collection beyond its cap",
+       Text(fresh + "<UpdateItems>(TUpdateItems)" + Repeat("<i/>", kMaxCollectionItems + 1) + "</UpdateItems>")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_ANY_THROW(Acquisition().ApplyServerInfo(c.text)) << c.why;
+    EXPECT_EQ(ServerInfoToJson(info_), model) << c.why;
+    EXPECT_TRUE(host_.events.empty()) << c.why;
+    EXPECT_TRUE(host_.mini.empty()) << c.why;
+    EXPECT_EQ(server_.RequestCount("/site/Resource/Ping"), 0u) << c.why;
+    EXPECT_EQ(ComboTexts(*view_), combo) << c.why;
+    EXPECT_EQ(SecurityFilePath, security_path) << c.why;
+    EXPECT_EQ(testing::ReadFile(security_path), security_bytes) << c.why;
+    EXPECT_EQ(FilesIn(temp.path()), temp_files) << c.why;
+    EXPECT_EQ(FilesIn(dir_.path()), home_files) << c.why;
+  }
+  EXPECT_FALSE(std::filesystem::exists("/tmp/absolute"));
+  std::filesystem::remove(SecurityFilePath);
+}
+
+TEST_F(AcquisitionTest, WhenEveryTextIsRefusedTheListFromBeforeDecides) {
+  server_.Route("/list.txt", Reply(Text("<ResFolder>..\\outside\\</ResFolder>" + Servers({"refused"}))));
+  server_.Route("/b1.txt", Reply(Text(Servers({"refused too"}) + "<ClientType>x</ClientType>")));
+  EXPECT_FALSE(Acquisition().CheckServerInfo(
+      Config(server_.Url("/list.txt"), server_.Url("/b1.txt"), testing::RefusedUrl("/b2.txt"))));
+  EXPECT_EQ(host_.PrintedTexts(), (std::vector<std::string>{kListPrimaryFailed, kListBackup1Failed, kListAllFailed,
+                                                            DecryptText(texts::kListEmpty)}));
+  EXPECT_EQ(info_.ServerList().Count(), 0u);
+  EXPECT_TRUE(host_.events.empty());
+  EXPECT_EQ(host_.logs.size(), 3u);
+}
+
+// One slip in a number does not cost the players their server list: the launcher takes
+// the nearest value its property can hold and says so in the log.
+TEST_F(AcquisitionTest, ANumberOutOfRangeIsTakenAtItsBoundAndLogged) {
+  Acquisition().ApplyServerInfo(Text("<MaxClient>256</MaxClient>" + Servers({"one"})));
+  EXPECT_EQ(info_.MaxClient(), 255);
+  EXPECT_EQ(info_.ServerList().Count(), 1u);
+  ASSERT_EQ(host_.logs.size(), 1u);
+  EXPECT_EQ(host_.logs[0].rfind(DecryptText(texts::kValueAdjusted), 0), 0u) << host_.logs[0];
+  EXPECT_NE(host_.logs[0].find("MaxClient"), std::string::npos) << host_.logs[0];
+  EXPECT_NE(host_.logs[0].find("256"), std::string::npos) << host_.logs[0];
   std::filesystem::remove(SecurityFilePath);
 }
 

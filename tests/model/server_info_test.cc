@@ -6,6 +6,7 @@
 
 #include "app/keys.h"
 #include "model/server_info_json.h"
+#include "model/server_info_limits.h"
 #include "model/server_info_text.h"
 #include "support/temp_dir.h"
 
@@ -165,10 +166,10 @@ TEST(ServerInfoModel, BooleansAndEnumerationsGoByValueName) {
 }
 
 TEST(ServerInfoModel, ANumberThatDoesNotParseEndsTheLoadKeepingWhatWasRead) {
-  for (const char* bad : {"<MaxClient>abc</MaxClient>", "<MaxClient></MaxClient>", "<MaxClient>256</MaxClient>",
-                          "<MaxClient>-1</MaxClient>", "<MaxClient>3x</MaxClient>", "<ClientType>0x10</ClientType>",
+  for (const char* bad : {"<MaxClient>abc</MaxClient>", "<MaxClient></MaxClient>", "<MaxClient>3x</MaxClient>",
+                          "<MaxClient>- 1</MaxClient>", "<ClientType>0x10</ClientType>",
                           "<ServerList>(TServerList)<TServerItem><Port>70 00</Port></TServerItem></ServerList>",
-                          "<ServerList>(TServerList)<TServerItem><Port>4294967296</Port></TServerItem></ServerList>"}) {
+                          "<ServerList>(TServerList)<TServerItem><Port>1e3</Port></TServerItem></ServerList>"}) {
     TServerInfo info;
     EXPECT_THROW(info.LoadFromString(
                      Seal(Doc(std::string("<LoginURL>read</LoginURL>") + bad + "<AssistantKind>9</AssistantKind>"))),
@@ -177,10 +178,39 @@ TEST(ServerInfoModel, ANumberThatDoesNotParseEndsTheLoadKeepingWhatWasRead) {
     EXPECT_EQ(info.LoginURL(), "read") << bad;  // properties before the bad one are set
     EXPECT_EQ(info.AssistantKind(), 0) << bad;  // the ones after it are not
   }
-  TServerInfo info;
-  info.LoadFromXml(Doc("<MaxClient> 255 </MaxClient><ServerList>(TServerList)<I><Port>-5</Port></I></ServerList>"));
-  EXPECT_EQ(info.MaxClient(), 255);
-  EXPECT_EQ(info.ServerList().Items(0).Port(), -5);
+}
+
+// One slip in a number must not leave every player without a server list: the value is
+// taken at the nearest end of its property's range and the load goes on.
+TEST(ServerInfoModel, ANumberOutOfItsRangeIsTakenAtTheNearestBound) {
+  struct Case {
+    std::string element;
+    std::int64_t max_client, client_type, port;
+  };
+  const std::string item_start = "<ServerList>(TServerList)<TServerItem><Port>";
+  const std::string item_end = "</Port></TServerItem></ServerList>";
+  const std::vector<Case> cases = {
+      Case{"<MaxClient>256</MaxClient>", 255, 0, 1},
+      Case{"<MaxClient>-1</MaxClient>", 0, 0, 1},
+      Case{"<MaxClient> 255 </MaxClient>", 255, 0, 1},
+      Case{"<MaxClient>+7</MaxClient>", 7, 0, 1},
+      Case{"<ClientType>99999999999999999999999999</ClientType>", 3, 255, 1},
+      Case{"<ClientType>-99999999999999999999999999</ClientType>", 3, 0, 1},
+      Case{item_start + "4294967296" + item_end, 3, 0, 2147483647},
+      Case{item_start + "-2147483649" + item_end, 3, 0, -2147483648LL},
+      Case{item_start + "-5" + item_end, 3, 0, -5},  // in range: kept as it is
+  };
+  for (const Case& c : cases) {
+    TServerInfo info;
+    std::string body = c.element;
+    if (body.find("ServerList") == std::string::npos) body += item_start + "1" + item_end;
+    info.LoadFromString(Seal(Doc("<LoginURL>read</LoginURL>" + body + "<AssistantKind>9</AssistantKind>")));
+    EXPECT_EQ(info.MaxClient(), c.max_client) << c.element;
+    EXPECT_EQ(info.ClientType(), c.client_type) << c.element;
+    ASSERT_EQ(info.ServerList().Count(), 1u) << c.element;
+    EXPECT_EQ(info.ServerList().Items(0).Port(), c.port) << c.element;
+    EXPECT_EQ(info.AssistantKind(), 9) << c.element;  // the load went on
+  }
 }
 
 TEST(ServerInfoModel, ACollectionLoadsOnlyUnderItsOwnClassName) {
@@ -205,6 +235,49 @@ TEST(ServerInfoModel, ACollectionLoadsOnlyUnderItsOwnClassName) {
   ASSERT_EQ(info->SecurityFiles().Count(), 2u);
   EXPECT_EQ(info->SecurityFiles().Items(1).FileName(), "new");
   EXPECT_EQ(load("<SecurityFiles>(TSecurityFiles)</SecurityFiles>")->SecurityFiles().Count(), 0u);
+}
+
+std::string Repeat(std::string_view part, std::size_t times) {
+  std::string out;
+  out.reserve(part.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+// A few hundred KB of text can inflate to millions of items; beyond the cap the whole
+// text is refused, and the message names the collection.
+TEST(ServerInfoModel, ACollectionBeyondItsCapIsRefused) {
+  struct Case {
+    const char* element;
+    const char* class_text;
+  };
+  for (const Case& c : {Case{"ServerList", "(TServerList)"}, Case{"UpdateItems", "(TUpdateItems)"},
+                        Case{"SecurityFiles", "(TSecurityFiles)"}}) {
+    auto collection = [&](std::size_t items) {
+      return Doc(std::string("<") + c.element + ">" + c.class_text + Repeat("<i/>", items) + "</" + c.element + ">");
+    };
+    TServerInfo info;
+    info.LoadFromXml(collection(kMaxCollectionItems));
+    EXPECT_EQ(Snapshot(info)[c.element].size(), kMaxCollectionItems) << c.element;
+    try {
+      info.LoadFromXml(collection(kMaxCollectionItems + 1));
+      ADD_FAILURE() << c.element << " beyond the cap was loaded";
+    } catch (const ServerInfoError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.element), std::string::npos) << e.what();
+    }
+  }
+}
+
+// What decides the size of the XML tree is counted before the tree is built: tags and
+// attributes, whatever they name (elements the launcher passes over cost memory too).
+TEST(ServerInfoModel, ADocumentWithMoreMarkupThanTheCapIsRefused) {
+  const std::size_t room = kMaxDocumentMarkup - 2;  // the root element's two tags
+  TServerInfo info;
+  EXPECT_NO_THROW(info.LoadFromXml(Doc("<x" + Repeat(" a=''", room - 1) + "/>")));
+  EXPECT_THROW(info.LoadFromXml(Doc("<x" + Repeat(" a=''", room) + "/>")), ServerInfoError);
+  EXPECT_THROW(info.LoadFromXml(Doc(Repeat("<x/>", room + 1))), ServerInfoError);
+  EXPECT_THROW(info.LoadFromString(Seal(Doc("<LoginURL>x</LoginURL>" + Repeat("<x/>", room + 1)))), ServerInfoError);
+  EXPECT_EQ(info.LoginURL(), "");  // refused before anything was read
 }
 
 TEST(ServerInfoModel, AnEmptyResFolderElementGivesTheDefaultFolder) {
@@ -268,6 +341,19 @@ TEST(ServerInfoModel, WrittenFormReadsBack) {
   TServerInfo copy;
   copy.LoadFromXml(info.SaveToXml());
   EXPECT_EQ(Snapshot(copy), Snapshot(info));
+}
+
+TEST(ServerInfoModel, AssignCopiesEveryPublishedPropertyAndSharesNothing) {
+  TServerInfo info;
+  info.LoadFromXml(FullDocument());  // every property differs from its Create value
+  TServerInfo copy;
+  copy.ServerList().Add().SetHost("stale");
+  copy.Assign(info);
+  EXPECT_EQ(Snapshot(copy), Snapshot(info));
+  info.Clear();
+  info.SecurityFiles().Items(0).SetPassword("changed");
+  EXPECT_EQ(copy.ServerList().Count(), 2u);
+  EXPECT_EQ(copy.SecurityFiles().Items(0).Password(), "p<w>d");
 }
 
 TEST(ServerInfoCollections, InsertDeleteFindAndAssign) {

@@ -3,7 +3,9 @@
 // list the launcher hands to the game client.
 #include <CLI/CLI.hpp>
 
+#include <iostream>
 #include <stdexcept>
+#include <vector>
 
 #include "commands.h"
 #include "model/object_xml.h"
@@ -11,6 +13,7 @@
 #include "model/server_info_json.h"
 #include "model/server_info_text.h"
 #include "pack_io.h"
+#include "serverinfo_help.h"
 
 namespace brevlin::pack {
 namespace {
@@ -35,16 +38,34 @@ void AddServerInfoGroup(CLI::App& app, PackContext& ctx) {
 
   auto doc = std::make_shared<std::string>();
   auto envelope = std::make_shared<bool>(false);
+  auto lenient = std::make_shared<bool>(false);
   auto* encode = group->add_subcommand(
       "encode",
       "Print the server-information text of an XML document (root element TServerInfo, one child element "
       "per property)");
   encode->add_option("DOC.xml", *doc, "The server-information XML document")->required();
   encode->add_flag("--envelope", *envelope, "Wrap the text in two #ServerInfo# markers, for a web page");
-  encode->callback([&ctx, doc, envelope] {
+  encode->add_flag("--lenient", *lenient,
+                   "Publish a document even when the launcher would pass over or change part of it, warning "
+                   "about each");
+  encode->footer(ServerInfoDocumentHelp());
+  encode->callback([&ctx, doc, envelope, lenient] {
     std::string document = ReadWholeFile(*doc);
-    // Checked the way the launcher reads it, so a bad number is found here and not by players.
-    About(*doc, [&] { TServerInfo().LoadFromXml(document); });
+    // Read the way the launcher reads it, so what players would miss is found here.
+    std::vector<std::string> problems;
+    object_xml::ReadNotes notes;
+    notes.passed_over = [&problems](const std::string& note) { problems.push_back(note); };
+    notes.adjusted = notes.passed_over;
+    About(*doc, [&] { TServerInfo().LoadFromXml(document, notes); });
+    for (const std::string& problem : problems) {
+      std::cerr << "brevlin-pack: " << (*lenient ? "warning: " : "") << *doc << ": " << problem << "\n";
+    }
+    if (!problems.empty() && !*lenient) {
+      throw UsageError(*doc + ": " + std::to_string(problems.size()) +
+                       (problems.size() == 1 ? " problem" : " problems") +
+                       " the launcher would pass over or change; nothing written (fix the document, or "
+                       "publish it anyway with --lenient)");
+    }
     WriteStdout(SealServerInfoDocument(document, ctx.Keys().server_info, *envelope) + "\n");
   });
 
