@@ -1,8 +1,8 @@
 #include "app/embedded_config.h"
 
-#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "app/termination.h"
 #include "log/logger.h"
@@ -30,7 +30,9 @@ constexpr std::size_t kSkinSizeOffset = 1384;
 constexpr std::size_t kSkinOffsetOffset = 1388;
 
 void PutShortString(EmbeddedConfigRecord& rec, const Field& f, const std::string& utf8) {
-  std::string ansi = platform::Utf8ToAnsi(utf8);
+  std::optional<std::string> converted = platform::Utf8ToAnsiExact(utf8);
+  if (!converted) throw TrailerError(std::string(f.name) + " holds text that code page 936 cannot hold");
+  const std::string& ansi = *converted;
   if (ansi.size() > f.width - 1) {
     throw TrailerError(std::string(f.name) + " is " + std::to_string(ansi.size()) + " bytes long; its field holds " +
                        std::to_string(f.width - 1));
@@ -39,9 +41,22 @@ void PutShortString(EmbeddedConfigRecord& rec, const Field& f, const std::string
   std::memcpy(rec.data() + f.offset + 1, ansi.data(), ansi.size());
 }
 
+// A builder writes a length within the room and code page 936 text; anything else is a
+// trailer under other keys or a damaged one.
 std::string GetShortString(std::span<const std::uint8_t, kEmbeddedConfigSize> rec, const Field& f) {
-  std::size_t n = std::min<std::size_t>(rec[f.offset], f.width - 1);
-  return platform::AnsiToUtf8(std::string(reinterpret_cast<const char*>(rec.data() + f.offset + 1), n));
+  std::size_t n = rec[f.offset];
+  if (n > f.width - 1) {
+    throw TrailerError(std::string(f.name) + " has length " + std::to_string(n) + "; its field holds " +
+                       std::to_string(f.width - 1));
+  }
+  std::optional<std::string> utf8 =
+      platform::AnsiToUtf8Exact(std::string_view(reinterpret_cast<const char*>(rec.data() + f.offset + 1), n));
+  if (!utf8) throw TrailerError(std::string(f.name) + " is not code page 936 text");
+  return std::move(*utf8);
+}
+
+void CheckNotNegative(const char* name, std::int32_t value) {
+  if (value < 0) throw TrailerError(std::string(name) + " is negative (" + std::to_string(value) + ")");
 }
 
 void PutInt32(EmbeddedConfigRecord& rec, std::size_t offset, std::int32_t v) {
@@ -66,6 +81,8 @@ EmbeddedConfigRecord PackEmbeddedConfig(const TEmbeddedConfig& c) {
   rec[kUseShieldOffset] = c.UseShield ? 1 : 0;
   PutShortString(rec, kShieldInfo, c.ShieldInfoURL);
   PutShortString(rec, kShieldInfo1, c.ShieldInfoURL1);
+  CheckNotNegative("SkinSize", c.SkinSize);
+  CheckNotNegative("SkinOffset", c.SkinOffset);
   PutInt32(rec, kSkinSizeOffset, c.SkinSize);
   PutInt32(rec, kSkinOffsetOffset, c.SkinOffset);
   return rec;
@@ -77,12 +94,28 @@ TEmbeddedConfig UnpackEmbeddedConfig(std::span<const std::uint8_t, kEmbeddedConf
   c.ServerListURL = GetShortString(rec, kServerList);
   c.ServerListURL1 = GetShortString(rec, kServerList1);
   c.ServerListURL2 = GetShortString(rec, kServerList2);
-  c.UseShield = rec[kUseShieldOffset] != 0;
+  if (rec[kUseShieldOffset] > 1) {
+    throw TrailerError("UseShield is " + std::to_string(rec[kUseShieldOffset]) + ", not 0 or 1");
+  }
+  c.UseShield = rec[kUseShieldOffset] == 1;
   c.ShieldInfoURL = GetShortString(rec, kShieldInfo);
   c.ShieldInfoURL1 = GetShortString(rec, kShieldInfo1);
   c.SkinSize = GetInt32(rec, kSkinSizeOffset);
   c.SkinOffset = GetInt32(rec, kSkinOffsetOffset);
+  CheckNotNegative("SkinSize", c.SkinSize);
+  CheckNotNegative("SkinOffset", c.SkinOffset);
   return c;
+}
+
+void CheckSkinPlacement(const TEmbeddedConfig& config, std::uint64_t bytes_before_trailer) {
+  CheckNotNegative("SkinSize", config.SkinSize);
+  CheckNotNegative("SkinOffset", config.SkinOffset);
+  const auto end = static_cast<std::uint64_t>(config.SkinOffset) + static_cast<std::uint64_t>(config.SkinSize);
+  if (end > bytes_before_trailer) {
+    throw TrailerError("the skin (SkinOffset " + std::to_string(config.SkinOffset) + ", SkinSize " +
+                       std::to_string(config.SkinSize) + ") reaches beyond the " +
+                       std::to_string(bytes_before_trailer) + " bytes in front of the trailer");
+  }
 }
 
 Bytes SealTrailer(const TEmbeddedConfig& config, const KeySet& keys) {
@@ -107,7 +140,9 @@ TEmbeddedConfig ReadTrailerOfFile(const std::filesystem::path& file, const KeySe
   if (!in.read(reinterpret_cast<char*>(trailer.data()), kTrailerSize)) {
     throw TrailerError("cannot read the configuration trailer");
   }
-  return OpenTrailer(trailer, keys);
+  TEmbeddedConfig config = OpenTrailer(trailer, keys);
+  CheckSkinPlacement(config, size - kTrailerSize);
+  return config;
 }
 
 bool ReadEmbeddedConfigFrom(const std::filesystem::path& file, TEmbeddedConfig& Config) {

@@ -42,15 +42,24 @@ class TrailerError : public std::runtime_error {
 
 using EmbeddedConfigRecord = std::array<std::uint8_t, kEmbeddedConfigSize>;
 
-// The record bytes. Throws TrailerError naming the field when a text does not fit.
+// The record bytes. Throws TrailerError naming the field when a text does not fit its
+// room or has no code page 936 form, or a skin value is negative.
 EmbeddedConfigRecord PackEmbeddedConfig(const TEmbeddedConfig& config);
+// Throws TrailerError naming the field when the record cannot come from a builder: a
+// text longer than its room or not code page 936, a flag other than 0 or 1, a negative
+// skin value. A trailer under other keys deciphers to such a record.
 TEmbeddedConfig UnpackEmbeddedConfig(std::span<const std::uint8_t, kEmbeddedConfigSize> record);
+
+// Throws TrailerError unless the skin lies within the file's first `bytes_before_trailer`
+// bytes.
+void CheckSkinPlacement(const TEmbeddedConfig& config, std::uint64_t bytes_before_trailer);
 
 // The 1,408 trailer bytes of a configuration, and back (throws TrailerError or CipherError).
 Bytes SealTrailer(const TEmbeddedConfig& config, const KeySet& keys);
 TEmbeddedConfig OpenTrailer(std::span<const std::uint8_t> trailer, const KeySet& keys);
 
-// Reads and deciphers the trailer at the end of `file`. Throws on any failure.
+// Reads and deciphers the trailer at the end of `file` and checks it (see above and
+// CheckSkinPlacement). Throws on any failure.
 TEmbeddedConfig ReadTrailerOfFile(const std::filesystem::path& file, const KeySet& keys);
 
 // Fills Config from the trailer of the running executable. Never throws: on failure it

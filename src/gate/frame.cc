@@ -19,4 +19,11 @@ TFrameSplit TakeFrame(std::string_view Source) {
   return out;
 }
 
+void CapPendingInput(std::string& Buffer) {
+  if (Buffer.size() <= kMaxPendingInput) return;
+  std::size_t last_start = Buffer.rfind('#');
+  Buffer.erase(0, last_start == std::string::npos ? Buffer.size() : last_start);
+  if (Buffer.size() > kMaxPendingInput) Buffer.clear();
+}
+
 }  // namespace brevlin

@@ -38,6 +38,13 @@ std::string Joined(std::initializer_list<std::string_view> parts) {
 
 std::string RequestHeader(std::uint16_t MsgId) { return EncodeMsgHeader(MakeMsgHeader(MsgId, 0, 0, 0, 0)); }
 
+// When a connection ends, a message it left without its "!" can never complete. Complete
+// replies stay: a read loop suspended under a message box still takes them.
+void DropIncompleteTail(std::string& Buffer) {
+  std::size_t last_end = Buffer.rfind('!');
+  Buffer.erase(last_end == std::string::npos ? 0 : last_end + 1);
+}
+
 }  // namespace
 
 TGateErrorKind ClassifyGateError(std::error_code ErrorCode) {
@@ -97,6 +104,8 @@ void TGateSession::SelectServer(TuCollectionItem* Object, bool FromTree) {
   FClientSocket.SetAddress(address);
   FClientSocket.SetPort(Candidate->Port());
   FHost.Print(mtWaringin, DecryptText(FromTree ? texts::kTreeConnecting : texts::kComboConnecting));
+  // Whatever an earlier connection left belongs to no reply of this one.
+  FBufferStr.clear();
   FClientSocket.Open();
 }
 
@@ -115,6 +124,7 @@ void TGateSession::DoGateConnect(TuClientSocket& Socket) {
 }
 
 void TGateSession::DoGateDisconnect(TuClientSocket& /*Socket*/) {
+  DropIncompleteTail(FBufferStr);
   FHost.Print(mtError, DecryptText(FConnected ? texts::kConnectionLost : texts::kConnectionClosed));
   FConnected = false;
   FTryConnecting = false;
@@ -123,6 +133,7 @@ void TGateSession::DoGateDisconnect(TuClientSocket& /*Socket*/) {
 
 void TGateSession::DoGateError(TuClientSocket& Socket, TErrorEvent /*ErrorEvent*/, std::error_code& ErrorCode) {
   FTryConnecting = false;
+  DropIncompleteTail(FBufferStr);  // the socket is closed after an error
   TGateErrorKind kind = ClassifyGateError(ErrorCode);
   if (kind != gkSilent) {
     TLogger::AddLog(DecryptText(texts::kLogGateSocketError) + Socket.Address() + ":" + std::to_string(Socket.Port()) +
@@ -149,6 +160,7 @@ void TGateSession::DoGateRead(TuClientSocket& Socket) {
     FBufferStr = std::move(split.Rest);
     if (!split.Body.empty()) HandleGateReply(split.Body);
   }
+  CapPendingInput(FBufferStr);
 }
 
 // ---- Requests ----

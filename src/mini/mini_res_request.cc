@@ -133,11 +133,7 @@ void TakeRecords(std::string& Buffer, const std::function<void(const TMiniResRec
     DecodeMsgRecord(body, record.data(), record.size());
     OnRecord(record);
   }
-  if (Buffer.size() > kMaxPendingInput) {
-    const auto hash = Buffer.rfind('#');
-    Buffer.erase(0, hash == std::string::npos ? Buffer.size() : hash);
-    if (Buffer.size() > kMaxPendingInput) Buffer.clear();
-  }
+  CapPendingInput(Buffer);
 }
 
 }  // namespace brevlin

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "gate/frame.h"
 #include "gate/msg_encoding.h"
 
 namespace brevlin {
@@ -34,9 +35,6 @@ inline constexpr std::size_t kMiniResEncodedSize = SixBitEncodedLength(kMiniResR
 inline constexpr std::size_t kMiniResFramedSize = kMiniResEncodedSize + 2;                   // 286
 // Room of the name field, in 8-bit characters.
 inline constexpr std::size_t kMiniResNameRoom = 200;
-// A connection's unconsumed input beyond this, with no complete message in it, is
-// dropped up to its last "#": a client cannot make the launcher hold unbounded input.
-inline constexpr std::size_t kMaxPendingInput = 64 * 1024;
 
 enum TMiniResRequestType : std::uint8_t {
   rqImagePart = 0,
@@ -83,7 +81,7 @@ std::string FrameRecord(const TMiniResRecord& Record);
 // hands each decoded record to OnRecord. Text before a "#" is discarded. A body that is
 // not exactly 284 characters long (also an empty one) is dropped and ends this call;
 // whatever follows it waits in Buffer for the next call. A start without its "!" stays
-// in Buffer.
+// in Buffer, within the kMaxPendingInput rule of the gate link.
 void TakeRecords(std::string& Buffer, const std::function<void(const TMiniResRecord&)>& OnRecord);
 
 }  // namespace brevlin

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "app/termination.h"
 #include "log/logger.h"
 #include "support/temp_dir.h"
@@ -18,9 +22,26 @@ TEmbeddedConfig Sample() {
   c.UseShield = true;
   c.ShieldInfoURL = "http://127.0.0.1/shield.txt";
   c.ShieldInfoURL1 = "http://127.0.0.3/shield.txt";
-  c.SkinSize = 4096;
-  c.SkinOffset = -7;
+  c.SkinSize = 10;
+  c.SkinOffset = 5000;
   return c;
+}
+
+// A launcher file: 5,000 bytes of program, the 10-byte skin of Sample(), the trailer.
+std::string LauncherBytes(const Bytes& trailer) {
+  return std::string(5000, '\x7f') + "skin-bytes" + std::string(trailer.begin(), trailer.end());
+}
+
+// The trailer of a record given byte by byte, sealed as a builder seals it.
+Bytes SealRecord(const EmbeddedConfigRecord& rec, const KeySet& keys = KeySet::Builtin()) {
+  return EncryptStream(EncryptStream(rec, keys.trailer_b), keys.trailer_a);
+}
+
+// How an ASCII text reads in the UTF-16LE log.
+std::string Utf16(std::string_view ascii) {
+  std::string out;
+  for (char c : ascii) out += std::string{c, '\0'};
+  return out;
 }
 
 TEST(EmbeddedConfig, RecordLayoutAndCodePage) {
@@ -34,10 +55,11 @@ TEST(EmbeddedConfig, RecordLayoutAndCodePage) {
   EXPECT_EQ(rec[869], 1) << "UseShield at 869";
   EXPECT_EQ(rec[870], 27) << "ShieldInfoURL at 870";
   EXPECT_EQ(rec[1126], 27) << "ShieldInfoURL1 at 1126";
-  EXPECT_EQ(rec[1384], 0x00);
-  EXPECT_EQ(rec[1385], 0x10) << "SkinSize 4096 little-endian at 1384";
-  EXPECT_EQ(rec[1388], 0xF9) << "SkinOffset -7 little-endian at 1388";
-  EXPECT_EQ(rec[1391], 0xFF);
+  EXPECT_EQ(rec[1384], 10) << "SkinSize 10 little-endian at 1384";
+  EXPECT_EQ(rec[1385], 0x00);
+  EXPECT_EQ(rec[1388], 0x88) << "SkinOffset 5000 (0x1388) little-endian at 1388";
+  EXPECT_EQ(rec[1389], 0x13);
+  EXPECT_EQ(rec[1391], 0x00);
   EXPECT_EQ(UnpackEmbeddedConfig(rec), Sample());
 }
 
@@ -60,12 +82,70 @@ TEST(EmbeddedConfig, FieldWidthsCountCodePageBytes) {
   }
 }
 
-TEST(EmbeddedConfig, LengthByteBeyondItsRoomIsCut) {
-  EmbeddedConfigRecord rec{};
-  rec[0] = 200;
-  for (int i = 1; i <= 100; ++i) rec[static_cast<std::size_t>(i)] = 'a';
-  rec[101] = 'Z';  // first byte of the next field must not leak into the title
-  EXPECT_EQ(UnpackEmbeddedConfig(rec).ConfigTitle, std::string(100, 'a'));
+TEST(EmbeddedConfig, TextsTheCodePageCannotHoldAndNegativeSkinValuesAreNotPacked) {
+  struct Case {
+    const char* field;
+    TEmbeddedConfig config;
+  };
+  std::vector<Case> cases(5);
+  cases[0] = {"ConfigTitle", {}};
+  cases[0].config.ConfigTitle = "한국 서버";  // Hangul: no code page 936 form
+  cases[1] = {"ShieldInfoURL", {}};
+  cases[1].config.ShieldInfoURL = "http://a/\xF0\x9F\x98\x80";  // an emoji
+  cases[2] = {"ServerListURL2", {}};
+  cases[2].config.ServerListURL2 = "a\xFFz";  // not UTF-8 at all
+  cases[3] = {"SkinSize", {}};
+  cases[3].config.SkinSize = -1;
+  cases[4] = {"SkinOffset", {}};
+  cases[4].config.SkinOffset = INT32_MIN;
+  for (const Case& c : cases) {
+    try {
+      PackEmbeddedConfig(c.config);
+      ADD_FAILURE() << c.field << " was packed";
+    } catch (const TrailerError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(EmbeddedConfig, RecordsThatNoBuilderWritesAreRefusedNamingTheField) {
+  const EmbeddedConfigRecord good = PackEmbeddedConfig(Sample());
+  struct Case {
+    const char* what;
+    std::size_t offset;
+    std::vector<std::uint8_t> bytes;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"title length beyond its room of 100", 0, {101}, "ConfigTitle"},
+      {"title length 255", 0, {255}, "ConfigTitle"},
+      {"a flag of 2", 869, {2}, "UseShield"},
+      {"a flag of 255", 869, {255}, "UseShield"},
+      {"a title that is no code page 936 text", 0, {2, 0xFF, 0xFF}, "ConfigTitle"},
+      {"a lead byte without its trail byte", 870, {1, 0xD6}, "ShieldInfoURL"},
+      {"a negative skin size", 1384, {0xFF, 0xFF, 0xFF, 0xFF}, "SkinSize"},
+      {"a negative skin offset", 1388, {0x00, 0x00, 0x00, 0x80}, "SkinOffset"},
+  };
+  for (const Case& c : cases) {
+    EmbeddedConfigRecord rec = good;
+    std::copy(c.bytes.begin(), c.bytes.end(), rec.begin() + static_cast<std::ptrdiff_t>(c.offset));
+    try {
+      UnpackEmbeddedConfig(rec);
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const TrailerError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
+
+  // What the record leaves free stays free: bytes after a text's length, the reserved pair.
+  EmbeddedConfigRecord rec = good;
+  rec[100] = 0xFF;
+  rec[1382] = 0xAB;
+  rec[1383] = 0xCD;
+  EXPECT_EQ(UnpackEmbeddedConfig(rec), Sample());
+  rec[0] = 100;
+  std::fill(rec.begin() + 1, rec.begin() + 101, 'a');
+  EXPECT_EQ(UnpackEmbeddedConfig(rec).ConfigTitle, std::string(100, 'a')) << "a title that fills its room";
 }
 
 TEST(EmbeddedConfig, OnlyExactLowerCaseLocalOrEmptySelectsTheBuiltinList) {
@@ -102,9 +182,7 @@ class TrailerFile : public ::testing::Test {
 };
 
 TEST_F(TrailerFile, ReadsTheLastBytesOfALauncherFile) {
-  Bytes sealed = SealTrailer(Sample(), KeySet::Builtin());
-  std::string file = std::string(5000, '\x7f') + "skin-bytes" + std::string(sealed.begin(), sealed.end());
-  auto path = dir.Write("launcher", file);
+  auto path = dir.Write("launcher", LauncherBytes(SealTrailer(Sample(), KeySet::Builtin())));
   TEmbeddedConfig c;
   EXPECT_TRUE(ReadEmbeddedConfigFrom(path, c));
   EXPECT_EQ(c, Sample());
@@ -144,18 +222,75 @@ TEST_F(TrailerFile, AFailedReadIsLogged) {
   std::string log;
   for (const auto& f : std::filesystem::directory_iterator(options.Folder)) log += testing::ReadFile(f.path());
   // UTF-16LE: the failure's own message follows the prefix, one code unit per letter.
-  std::string expected_utf16;
-  for (char c : std::string("shorter than a configuration trailer")) expected_utf16 += std::string{c, '\0'};
-  EXPECT_NE(log.find(expected_utf16), std::string::npos);
+  EXPECT_NE(log.find(Utf16("shorter than a configuration trailer")), std::string::npos);
 }
 
-TEST_F(TrailerFile, TrailerUnderOtherKeysDoesNotGiveTheConfig) {
-  KeySet other = KeySet::Builtin();
-  other.trailer_a = "another key A";
-  Bytes sealed = SealTrailer(Sample(), other);
-  TEmbeddedConfig cfg;
-  ReadEmbeddedConfigFrom(dir.Write("foreign", std::string(sealed.begin(), sealed.end())), cfg);
-  EXPECT_NE(cfg, Sample());
+TEST_F(TrailerFile, TheSkinMustLieBeforeTheTrailer) {
+  // The file holds 5,010 bytes before its trailer.
+  struct Case {
+    std::int32_t offset, size;
+    bool valid;
+  };
+  const Case cases[] = {
+      {0, 0, true},          {5000, 10, true},  // ends where the trailer starts: no embedded files
+      {0, 5010, true},       {5010, 0, true},
+      {5000, 11, false},                                     // reaches into the trailer
+      {5011, 0, false},      {INT32_MAX, INT32_MAX, false},  // a sum that a 32-bit addition would wrap
+      {1, INT32_MAX, false},
+  };
+  for (const Case& c : cases) {
+    ClearTerminateRequest();
+    TEmbeddedConfig written = Sample();
+    written.SkinOffset = c.offset;
+    written.SkinSize = c.size;
+    auto path = dir.Write("launcher", LauncherBytes(SealTrailer(written, KeySet::Builtin())));
+    TEmbeddedConfig read;
+    EXPECT_EQ(ReadEmbeddedConfigFrom(path, read), c.valid) << c.offset << "+" << c.size;
+    EXPECT_EQ(read, c.valid ? written : TEmbeddedConfig{}) << c.offset << "+" << c.size;
+    EXPECT_EQ(TerminateRequested(), !c.valid) << c.offset << "+" << c.size;
+  }
+}
+
+TEST_F(TrailerFile, WrongKeysAndImpossibleRecordsTakeTheFailurePath) {
+  KeySet other_a = KeySet::Builtin(), other_b = KeySet::Builtin();
+  other_a.trailer_a = "another key A";
+  other_b.trailer_b = "another key B";
+  EmbeddedConfigRecord bad_flag = PackEmbeddedConfig(Sample());
+  bad_flag[869] = 7;
+  struct Case {
+    const char* name;
+    Bytes trailer;
+    const char* logged;  // part of the reason the log line gives
+  };
+  const Case cases[] = {
+      {"key-a", SealTrailer(Sample(), other_a), ""},
+      {"key-b", SealTrailer(Sample(), other_b), ""},
+      {"flag", SealRecord(bad_flag), "UseShield"},
+  };
+  TLoggingOptions options;
+  options.Folder = dir / "Log";
+  options.Instance = 2;
+  StartLogging(options);
+  for (const Case& c : cases) {
+    ClearTerminateRequest();
+    TEmbeddedConfig cfg = Sample();
+    EXPECT_FALSE(ReadEmbeddedConfigFrom(dir.Write(c.name, LauncherBytes(c.trailer)), cfg)) << c.name;
+    EXPECT_EQ(cfg, TEmbeddedConfig{}) << c.name;
+    EXPECT_TRUE(TerminateRequested()) << c.name;
+  }
+  StopLogging();
+  std::string log;
+  for (const auto& f : std::filesystem::directory_iterator(options.Folder)) log += testing::ReadFile(f.path());
+  for (const Case& c : cases) {
+    if (*c.logged) {
+      EXPECT_NE(log.find(Utf16(c.logged)), std::string::npos) << c.name;
+    }
+  }
+  // One line per failure, each with the stored prefix (its Chinese text, as UTF-16LE).
+  const std::string prefix = "\xFB\x8B\xD6\x53";  // 读取, the prefix's first two characters
+  std::size_t lines = 0;
+  for (std::size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1)) ++lines;
+  EXPECT_EQ(lines, std::size(cases));
 }
 
 }  // namespace

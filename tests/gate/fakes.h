@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -33,9 +34,12 @@ class FakeHost : public IGateHost {
   bool CheckVer() const override { return check_ver; }
   void ShowMessageBox(std::string_view caption, std::string_view text, TMsgBoxIcon icon) override {
     boxes.push_back({std::string(caption), std::string(text), icon});
+    if (while_box_shown) while_box_shown();
   }
 
   std::vector<std::pair<TMessageType, std::string>> prints;
+  // Runs while a box is up, as the nested loop of a modal box would.
+  std::function<void()> while_box_shown;
   std::vector<bool> button_changes;
   bool buttons_enabled = false;
   bool check_ver = false;

@@ -9,10 +9,12 @@
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/write.hpp>
 
 #include "app/keys.h"
 #include "fakes.h"
 #include "gate/change_password_dialog.h"
+#include "gate/frame.h"
 #include "gate/gate_session.h"
 #include "gate/get_back_password_dialog.h"
 #include "gate/msg_encoding.h"
@@ -21,8 +23,8 @@
 #include "gate_sim.h"
 #include "model/server_items.h"
 #include "platform/codepage.h"
-#include "support/run_loop.h"
 #include "stored/gate_texts.h"
+#include "support/run_loop.h"
 
 namespace brevlin {
 namespace {
@@ -446,6 +448,119 @@ TEST_F(GateSessionTest, NoiseEmptyFramesAndForeignRepliesAreSkipped) {
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].caption, Text(texts::kChangeOkCaption));
   EXPECT_TRUE(session.BufferStr().empty());
+}
+
+TEST_F(GateSessionTest, AFloodWithoutEndMarksKeepsTheBufferBoundedAndTheNextReplyArrives) {
+  gatesim::ReplySpec flood;
+  flood.raw = true;
+  flood.text = "#" + std::string(std::size_t{40} << 20, 'x');
+  gatesim::Options options;
+  options.replies[gatesim::kOnConnect] = {flood, gatesim::ParseReply("506")};
+  StartGate(options);
+  ConnectByCombobox();
+  std::size_t peak = 0;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        peak = std::max(peak, session.BufferStr().size());
+        return !host.boxes.empty() || peak > kMaxPendingInput;
+      },
+      60s));
+  EXPECT_LE(peak, kMaxPendingInput);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].caption, Text(texts::kChangeOkCaption));
+}
+
+std::string StartOfReply(std::uint16_t msgid) { return "#" + EncodeMsgHeader(MakeMsgHeader(msgid, 0, 0, 0, 0)); }
+
+// A gate that writes some text on its one connection and then ends it as the test says.
+class OneConnectionGate {
+ public:
+  OneConnectionGate(asio::io_context& io, std::string text)
+      : acceptor_(io, {asio::ip::make_address("127.0.0.1"), 0}), peer_(io), text_(std::move(text)) {
+    acceptor_.async_accept(peer_, [this](std::error_code ec) {
+      if (!ec) asio::async_write(peer_, asio::buffer(text_), [](std::error_code, std::size_t) {});
+    });
+  }
+  std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
+  void HangUp() {
+    std::error_code ignored;
+    peer_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    peer_.close(ignored);
+  }
+  void Reset() {
+    std::error_code ignored;
+    peer_.set_option(asio::socket_base::linger(true, 0), ignored);
+    peer_.close(ignored);
+  }
+
+ private:
+  asio::ip::tcp::acceptor acceptor_;
+  asio::ip::tcp::socket peer_;
+  std::string text_;
+};
+
+enum class FirstConnectionEnds { kGateHangsUp, kAnotherServerIsPicked, kConnectionIsReset };
+
+class GateBufferAcrossConnections : public GateSessionTest,
+                                    public ::testing::WithParamInterface<FirstConnectionEnds> {};
+
+TEST_P(GateBufferAcrossConnections, APartialReplyIsNotGluedToTheNextConnectionsReply) {
+  OneConnectionGate first(io, StartOfReply(kMsgNewAccountOk));  // a 504 cut off before its "!"
+  server.SetHost("127.0.0.1");
+  server.SetPort(first.port());
+  ConnectByCombobox();
+  ASSERT_TRUE(RunUntil([&] { return !session.BufferStr().empty(); }));
+
+  gatesim::Options options;
+  options.AddRule("connect=506");
+  StartGate(options);  // the combobox entry now names this gate
+  switch (GetParam()) {
+    case FirstConnectionEnds::kGateHangsUp:
+      first.HangUp();
+      ASSERT_TRUE(RunUntil([&] { return !session.Connected(); }));
+      break;
+    case FirstConnectionEnds::kConnectionIsReset:
+      first.Reset();
+      ASSERT_TRUE(RunUntil([&] { return host.prints.back().first == mtError; }));
+      break;
+    case FirstConnectionEnds::kAnotherServerIsPicked:
+      break;
+  }
+  session.ServerComboboxChange();
+  ASSERT_TRUE(RunUntil([&] { return !host.boxes.empty(); }));
+  RunFor(30ms);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].caption, Text(texts::kChangeOkCaption));
+  EXPECT_EQ(change_view.closed, 1);
+  EXPECT_EQ(new_account_view.closed, 0) << "the cut-off 504 of the first connection was acted on";
+  EXPECT_TRUE(session.BufferStr().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, GateBufferAcrossConnections,
+                         ::testing::Values(FirstConnectionEnds::kGateHangsUp,
+                                           FirstConnectionEnds::kAnotherServerIsPicked,
+                                           FirstConnectionEnds::kConnectionIsReset));
+
+TEST_F(GateSessionTest, CompleteRepliesOutliveAHangUpDuringABoxButItsCutOffTailDoesNot) {
+  gatesim::ReplySpec batch;
+  batch.raw = true;
+  batch.text =
+      gatesim::ParseReply("506").Wire() + gatesim::ParseReply("507:-1").Wire() + StartOfReply(kMsgNewAccountOk);
+  gatesim::Options options;
+  options.replies[gatesim::kOnConnect] = {batch};
+  options.close_after = 0;
+  StartGate(options);
+  host.while_box_shown = [&] {
+    host.while_box_shown = nullptr;
+    RunUntil([&] { return !session.Connected(); });
+  };
+  ConnectByCombobox();
+  ASSERT_TRUE(RunUntil([&] { return host.boxes.size() == 2; }));
+  EXPECT_FALSE(session.Connected());
+  EXPECT_EQ(host.boxes[0].caption, Text(texts::kChangeOkCaption));
+  EXPECT_EQ(host.boxes[1].text, Text(texts::kChangeFailWrongPassword));
+  EXPECT_TRUE(session.BufferStr().empty()) << "the 504 without its end can never complete";
+  EXPECT_EQ(new_account_view.closed, 0);
 }
 
 // ---- Reply texts, by status ----

@@ -8,6 +8,7 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
 
+#include "gate/frame.h"
 #include "gate/msg_encoding.h"
 #include "gate/user_entry.h"
 #include "gate_sim.h"
@@ -180,6 +181,20 @@ TEST_F(GateSimTest, RulesSplitNoiseAndClosing) {
   EXPECT_EQ(Replies(got), (std::vector<std::pair<int, int>>{{507, -2}, {506, 0}}));
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0]["replies"], (json{507, 506}));
+}
+
+TEST_F(GateSimTest, AFloodWithoutEndMarksKeepsTheInboxBoundedAndTheNextRequestIsAnswered) {
+  GateSim sim(io, {}, sink);
+  RawClient client(io, sim.port());
+  ASSERT_TRUE(RunUntil([&] { return client.connected(); }));
+  client.Send("#0" + std::string(std::size_t{40} << 20, 'x') + Request(1, 2003, Fields({"nobody", "x", "y"})));
+  std::size_t peak = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    peak = std::max(peak, sim.pending_input());
+    return !Replies(client.received()).empty() || peak > kMaxPendingInput;
+  }));
+  EXPECT_LE(peak, kMaxPendingInput);
+  EXPECT_EQ(Replies(client.received()), (std::vector<std::pair<int, int>>{{507, 0}}));
 }
 
 TEST_F(GateSimTest, CloseAtOnceAndRefuse) {

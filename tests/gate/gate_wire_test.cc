@@ -41,6 +41,29 @@ TEST(TakeFrame, SplitsOneMessageOffTheBuffer) {
   }
 }
 
+TEST(CapPendingInput, CutsALongBufferBackToItsLastStart) {
+  const std::string partial = "#" + std::string(100, 'p');
+  const std::string long_noise(kMaxPendingInput, 'x');
+  struct Case {
+    const char* what;
+    std::string buffer;
+    std::string left;
+  };
+  const Case cases[] = {
+      {"at the limit nothing goes", long_noise, long_noise},
+      {"a short buffer without a start stays", "xyz", "xyz"},
+      {"beyond it the text before the last start goes", long_noise + "#ab#" + "cd", "#cd"},
+      {"a message on its way stays", long_noise + partial, partial},
+      {"without a start everything goes", long_noise + "yy", ""},
+      {"a start that is itself too long goes", "#" + long_noise, ""},
+  };
+  for (const Case& c : cases) {
+    std::string buffer = c.buffer;
+    CapPendingInput(buffer);
+    EXPECT_EQ(buffer, c.left) << c.what;
+  }
+}
+
 TEST(IsIPAddress, FindsADottedQuadAnywhereInTheText) {
   struct Case {
     const char* text;

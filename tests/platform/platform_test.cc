@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -42,6 +43,28 @@ TEST(CodePage, UnmappableAndDamagedTextsAreReplacedNotCut) {
   // 936 → UTF-8: a byte that starts no valid character is U+FFFD; the rest survives.
   EXPECT_EQ(AnsiToUtf8("a\xFFz"), "a\uFFFDz");
   EXPECT_EQ(AnsiToUtf8("\xD6\xD0\xD6"), "\u4E2D\uFFFD");  // cut after a lead byte
+}
+
+TEST(CodePage, ExactConversionsRefuseWhatTheyWouldReplace) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> converted;
+  };
+  for (Case c : {Case{"", ""},
+                 {"\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4"},  // 中文
+                 {"\xE2\x82\xAC", "\x80"},
+                 {"a\xED\x95\x9Cz", std::nullopt},    // 한: no code page 936 form
+                 {"\xF0\x9F\x98\x80", std::nullopt},  // an emoji
+                 {"a\xFFz", std::nullopt},            // not UTF-8
+                 {"a?z", "a?z"}}) {                   // a real "?" stays
+    EXPECT_EQ(Utf8ToAnsiExact(c.text), c.converted) << c.text;
+  }
+  for (Case c : {Case{"", ""},
+                 {"\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87"},
+                 {"a\xFFz", std::nullopt},
+                 {"\xD6\xD0\xD6", std::nullopt}}) {  // cut after a lead byte
+    EXPECT_EQ(AnsiToUtf8Exact(c.text), c.converted) << c.text;
+  }
 }
 
 TEST(Clock, TicksAdvanceInMillisecondsAndAgesSurviveTheWrap) {

@@ -56,10 +56,8 @@ TEST(PackSixbit, EncodesAndDecodesBytes) {
 }
 
 TEST(PackHelp, EverySubcommandHasHelp) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"},
-                                                                 {"text", "encrypt", "--help"},
-                                                                 {"sixbit", "decode", "--help"},
-                                                                 {"trailer", "write", "--help"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"text", "encrypt", "--help"}, {"sixbit", "decode", "--help"}, {"trailer", "write", "--help"}}) {
     ProcessResult r = Pack(args);
     EXPECT_EQ(r.exit_code, 0) << args.front();
     EXPECT_NE(r.out.find("Usage"), std::string::npos) << r.out;
@@ -73,11 +71,15 @@ class PackTrailer : public ::testing::Test {
 };
 
 TEST_F(PackTrailer, WriteThenReadGivesEveryValueBack) {
-  nlohmann::json config = {{"ConfigTitle", "龙城"},          {"ServerListURL", "local"},
-                           {"ServerListURL1", "http://a/1"}, {"ServerListURL2", "http://a/2"},
-                           {"UseShield", true},              {"ShieldInfoURL", "http://s/1"},
-                           {"ShieldInfoURL1", "http://s/2"}, {"SkinSize", 123},
-                           {"SkinOffset", 13}};
+  nlohmann::json config = {{"ConfigTitle", "龙城"},
+                           {"ServerListURL", "local"},
+                           {"ServerListURL1", "http://a/1"},
+                           {"ServerListURL2", "http://a/2"},
+                           {"UseShield", true},
+                           {"ShieldInfoURL", "http://s/1"},
+                           {"ShieldInfoURL1", "http://s/2"},
+                           {"SkinSize", 5},
+                           {"SkinOffset", 8}};
   auto cfg = dir.Write("config.json", config.dump());
   ProcessResult w = Pack({"trailer", "write", cfg.string(), launcher.string()});
   ASSERT_EQ(w.exit_code, 0) << w.err;
@@ -105,14 +107,22 @@ TEST_F(PackTrailer, BadConfigurationsWriteNothing) {
     const char* json;
     const char* mentions;
   };
-  for (Case c : {Case{R"({"ConfigTitle":")" "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx" R"("})",
-                      "ConfigTitle"},
-                 {R"({"Title":"x"})", "Title"},
-                 {R"({"UseShield":"yes"})", "UseShield"},
-                 {R"({"SkinSize":1.5})", "SkinSize"},
-                 {R"({"SkinSize":4294967296})", "SkinSize"},
-                 {R"([1,2])", "object"},
-                 {R"({"ConfigTitle":)", "JSON"}}) {
+  for (Case c :
+       {Case{R"({"ConfigTitle":")"
+             "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+             R"("})",
+             "ConfigTitle"},
+        {R"({"Title":"x"})", "Title"},
+        {R"({"UseShield":"yes"})", "UseShield"},
+        {R"({"SkinSize":1.5})", "SkinSize"},
+        {R"({"SkinSize":4294967296})", "SkinSize"},
+        {R"({"ConfigTitle":"한국"})", "ConfigTitle"},         // no code page 936 form
+        {R"({"SkinOffset":10,"SkinSize":4})", "SkinOffset"},  // beyond the 13 bytes
+        {R"({"SkinOffset":14})", "SkinOffset"},
+        {R"({"SkinOffset":-1})", "SkinOffset"},
+        {R"({"SkinSize":-5})", "SkinSize"},
+        {R"([1,2])", "object"},
+        {R"({"ConfigTitle":)", "JSON"}}) {
     auto cfg = dir.Write("bad.json", c.json);
     ExpectOneLineError(Pack({"trailer", "write", cfg.string(), launcher.string()}), c.mentions);
     EXPECT_EQ(std::filesystem::file_size(launcher), 13u) << c.json;
@@ -122,9 +132,44 @@ TEST_F(PackTrailer, BadConfigurationsWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir / "absent"));
 }
 
-TEST_F(PackTrailer, ReadingAFileWithoutATrailerFails) {
-  ExpectOneLineError(Pack({"trailer", "read", launcher.string()}), "shorter");
+TEST_F(PackTrailer, ReadingAFileWithoutAValidTrailerFails) {
+  auto good = dir.Write("c.json", R"({"ConfigTitle":"T","SkinOffset":0,"SkinSize":13})");
+  auto with_trailer = dir.Write("with-trailer.bin", "PROGRAM-BYTES");
+  ASSERT_EQ(Pack({"trailer", "write", good.string(), with_trailer.string()}).exit_code, 0);
+  std::string sealed = ReadFile(with_trailer);
+  struct Case {
+    const char* what;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"shorter than a trailer", "PROGRAM-BYTES"},
+      {"program bytes only", std::string(5000, '\x90')},
+      {"a trailer whose skin lies outside the file", sealed.substr(13)},  // the program bytes cut away
+  };
+  for (const Case& c : cases) {
+    auto file = dir.Write("case.bin", c.content);
+    ProcessResult r = Pack({"trailer", "read", file.string()});
+    ExpectOneLineError(r, "no valid configuration trailer");
+    EXPECT_NE(r.err.find(file.string()), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_TRUE(r.out.empty()) << c.what << ": " << r.out;
+  }
   ExpectOneLineError(Pack({"trailer", "read", (dir / "none").string()}));
+}
+
+TEST_F(PackTrailer, WritingAgainReplacesTheTrailer) {
+  auto first = dir.Write("first.json", R"({"ConfigTitle":"First","SkinOffset":0,"SkinSize":13})");
+  auto second = dir.Write("second.json", R"({"ConfigTitle":"Second","SkinOffset":0,"SkinSize":13})");
+  ASSERT_EQ(Pack({"trailer", "write", first.string(), launcher.string()}).exit_code, 0);
+  ProcessResult again = Pack({"trailer", "write", second.string(), launcher.string()});
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(std::filesystem::file_size(launcher), 13u + 1408u);
+  EXPECT_EQ(ReadFile(launcher).substr(0, 13), "PROGRAM-BYTES");
+  EXPECT_EQ(nlohmann::json::parse(Pack({"trailer", "read", launcher.string()}).out)["ConfigTitle"], "Second");
+
+  // The skin is measured against the file without its old trailer.
+  auto too_far = dir.Write("far.json", R"({"SkinOffset":0,"SkinSize":14})");
+  ExpectOneLineError(Pack({"trailer", "write", too_far.string(), launcher.string()}), "SkinSize");
+  EXPECT_EQ(nlohmann::json::parse(Pack({"trailer", "read", launcher.string()}).out)["ConfigTitle"], "Second");
 }
 
 TEST_F(PackTrailer, AnotherKeysFileIsUsedForWriteAndRead) {
@@ -137,7 +182,8 @@ TEST_F(PackTrailer, AnotherKeysFileIsUsedForWriteAndRead) {
   auto j = nlohmann::json::parse(Pack({"--keys", other.string(), "trailer", "read", launcher.string()}).out);
   EXPECT_EQ(j["ConfigTitle"], "Other");
   ProcessResult builtin = Pack({"trailer", "read", launcher.string()});
-  EXPECT_TRUE(builtin.exit_code != 0 || nlohmann::json::parse(builtin.out)["ConfigTitle"] != "Other");
+  ExpectOneLineError(builtin, "no valid configuration trailer");
+  EXPECT_TRUE(builtin.out.empty()) << builtin.out;
 }
 
 }  // namespace

@@ -238,5 +238,44 @@ TEST(PackSecurityFile, WriteThenReadGivesTheList) {
     {"Name": "", "FileName": "数据\\y.wzl", "Password": ""}])"));
 }
 
+TEST(PackSecurityFile, WriteRefusesADocumentThatIsNoFileListAndNamesTheEntry) {
+  testing::TempDir dir;
+  struct Case {
+    const char* what;
+    const char* document;
+    std::vector<std::string> mentions;
+  };
+  const Case cases[] = {
+      {"a server-information document",
+       "<TServerInfo><LoginURL>http://a/</LoginURL><ServerList>(TServerList)<TServerItem/></ServerList></TServerInfo>",
+       {"TServerInfo", "TSecurityFiles"}},
+      {"an entry without its file name",
+       "<TSecurityFiles><TSecurityFile><FileName>a.wzl</FileName></TSecurityFile>"
+       "<TSecurityFile><Name>second</Name><Password>p</Password></TSecurityFile></TSecurityFiles>",
+       {"entry 2", "\"second\"", "FileName"}},
+      {"a misspelt file name element",
+       "<TSecurityFiles><TSecurityFile><FilePath>a.wzl</FilePath></TSecurityFile></TSecurityFiles>",
+       {"entry 1", "FileName"}},
+      {"an empty file name",
+       "<TSecurityFiles><TSecurityFile><FileName></FileName></TSecurityFile></TSecurityFiles>",
+       {"entry 1", "FileName"}},
+  };
+  for (const Case& c : cases) {
+    auto doc = dir.Write("list.xml", c.document);
+    ProcessResult r = Pack({"securityfile", "write", doc.string(), (dir / "out.dat").string()});
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.what << ": " << r.err;
+    for (const std::string& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(doc.string()), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.dat")) << c.what;
+  }
+
+  // An empty list is a list.
+  auto empty = dir.Write("empty.xml", "<TSecurityFiles/>");
+  ProcessResult r = Pack({"securityfile", "write", empty.string(), (dir / "out.dat").string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Pack({"securityfile", "read", (dir / "out.dat").string()}).out, "[]\n");
+}
+
 }  // namespace
 }  // namespace brevlin

@@ -259,6 +259,7 @@ struct GateSim::Impl::Conn : std::enable_shared_from_this<Conn> {
       ++answered;
       if (impl->options.close_after > 0 && answered >= impl->options.close_after) CloseWhenDrained();
     }
+    CapPendingInput(inbox);
   }
 
   void Send(const std::vector<ReplySpec>& replies) {
@@ -388,6 +389,14 @@ GateSim::GateSim(asio::io_context& io, Options options, RequestSink on_request, 
 GateSim::~GateSim() { Stop(); }
 
 std::uint16_t GateSim::port() const { return impl_->acceptor.local_endpoint().port(); }
+
+std::size_t GateSim::pending_input() const {
+  std::size_t n = 0;
+  for (const auto& weak : impl_->conns) {
+    if (auto conn = weak.lock()) n += conn->inbox.size();
+  }
+  return n;
+}
 
 std::map<std::string, Account>& GateSim::accounts() { return impl_->accounts; }
 

@@ -92,6 +92,8 @@ class GateSim {
   GateSim& operator=(const GateSim&) = delete;
 
   std::uint16_t port() const;
+  // Bytes received on open connections and not yet taken as requests.
+  std::size_t pending_input() const;
   // Accounts by lower-case name; tests may seed them.
   std::map<std::string, Account>& accounts();
   // Stops listening and closes every connection.

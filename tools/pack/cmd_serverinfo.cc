@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "commands.h"
-#include "model/object_xml.h"
 #include "model/server_info.h"
 #include "model/server_info_json.h"
 #include "model/server_info_text.h"
 #include "pack_io.h"
+#include "security_file_document.h"
 #include "serverinfo_help.h"
 
 namespace brevlin::pack {
@@ -93,13 +93,13 @@ void AddSecurityFileGroup(CLI::App& app, PackContext& ctx) {
   auto* write = group->add_subcommand(
       "write",
       "Write the security file of an XML document (root TSecurityFiles, one TSecurityFile element per file "
-      "with Name, FileName and Password)");
+      "with Name, FileName (required) and Password)");
   write->add_option("DOC.xml", *doc, "The protected-file list as XML")->required();
   write->add_option("OUT", *out, "The security file to write")->required();
   write->callback([&ctx, doc, out] {
     std::string document = ReadWholeFile(*doc);
     TServerInfo holder;
-    About(*doc, [&] { object_xml::ReadCollectionDocument(document, holder.SecurityFiles()); });
+    About(*doc, [&] { ReadSecurityFileDocument(document, holder.SecurityFiles()); });
     Bytes bytes;
     holder.SecurityFiles().SaveToStream(bytes, ctx.Keys().security_file);
     WriteFileAtomically(*out, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

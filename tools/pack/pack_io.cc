@@ -61,6 +61,15 @@ void AppendToFile(const std::filesystem::path& path, std::string_view bytes) {
   if (!out) throw UsageError("cannot append to " + path.string());
 }
 
+void OverwriteInFile(const std::filesystem::path& path, std::uint64_t offset, std::string_view bytes) {
+  if (!std::filesystem::is_regular_file(path)) throw UsageError(path.string() + " is not an existing file");
+  std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(static_cast<std::streamoff>(offset));
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  if (!out) throw UsageError("cannot write to " + path.string());
+}
+
 std::string_view WithoutTrailingLineEnd(std::string_view text) {
   if (text.ends_with("\r\n")) return text.substr(0, text.size() - 2);
   if (text.ends_with('\n')) return text.substr(0, text.size() - 1);

@@ -13,9 +13,11 @@ struct IconvCloser {
   void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
 };
 
-// Converts with iconv; an input sequence iconv rejects is skipped and `replacement`
-// written in its place, so a damaged text never ends the conversion.
-std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement) {
+// Converts with iconv. Without a replacement, an input sequence iconv rejects ends the
+// conversion with nothing; with one, the sequence is skipped and the replacement written
+// in its place, so a damaged text never ends the conversion.
+std::optional<std::string> Convert(const char* to, const char* from, std::string_view in,
+                                   std::optional<std::string_view> replacement) {
   iconv_t raw = iconv_open(to, from);
   if (raw == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert between code pages");
   std::unique_ptr<void, IconvCloser> cd(raw);
@@ -32,6 +34,8 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
     if (rc != static_cast<size_t>(-1)) break;
     if (errno == E2BIG) {
       out.resize(out.size() * 2);
+    } else if (!replacement) {
+      return std::nullopt;
     } else {
       // EILSEQ or EINVAL (a cut multi-byte sequence at the end): replace one byte.
       // A UTF-8 source skips the whole sequence so that one character gives one "?".
@@ -41,9 +45,9 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
       }
       src += skip;
       src_left -= skip;
-      if (out.size() - used < replacement.size()) out.resize(out.size() * 2 + replacement.size());
-      out.replace(used, replacement.size(), replacement);
-      used += replacement.size();
+      if (out.size() - used < replacement->size()) out.resize(out.size() * 2 + replacement->size());
+      out.replace(used, replacement->size(), *replacement);
+      used += replacement->size();
     }
   }
   out.resize(used);
@@ -52,8 +56,16 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
 
 }  // namespace
 
-std::string Utf8ToAnsi(std::string_view utf8) { return Convert("CP936", "UTF-8", utf8, "?"); }
+std::string Utf8ToAnsi(std::string_view utf8) { return *Convert("CP936", "UTF-8", utf8, "?"); }
 
-std::string AnsiToUtf8(std::string_view ansi) { return Convert("UTF-8", "CP936", ansi, "\xEF\xBF\xBD"); }
+std::string AnsiToUtf8(std::string_view ansi) { return *Convert("UTF-8", "CP936", ansi, "\xEF\xBF\xBD"); }
+
+std::optional<std::string> Utf8ToAnsiExact(std::string_view utf8) {
+  return Convert("CP936", "UTF-8", utf8, std::nullopt);
+}
+
+std::optional<std::string> AnsiToUtf8Exact(std::string_view ansi) {
+  return Convert("UTF-8", "CP936", ansi, std::nullopt);
+}
 
 }  // namespace brevlin::platform

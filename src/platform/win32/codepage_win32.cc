@@ -62,4 +62,25 @@ std::string AnsiToUtf8(std::string_view ansi) {
   return Narrow(CP_UTF8, 0, wide, nullptr);
 }
 
+std::optional<std::string> Utf8ToAnsiExact(std::string_view utf8) {
+  if (utf8.empty()) return std::string();
+  std::wstring wide = Widen(CP_UTF8, MB_ERR_INVALID_CHARS, utf8);
+  if (wide.empty()) return std::nullopt;
+  BOOL used_default = FALSE;
+  int n = ::WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                nullptr, &used_default);
+  if (n <= 0 || used_default) return std::nullopt;
+  std::string out(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                        nullptr);
+  return out;
+}
+
+std::optional<std::string> AnsiToUtf8Exact(std::string_view ansi) {
+  if (ansi.empty()) return std::string();
+  std::wstring wide = Widen(kGbk, MB_ERR_INVALID_CHARS, ansi);
+  if (wide.empty()) return std::nullopt;
+  return Narrow(CP_UTF8, 0, wide, nullptr);
+}
+
 }  // namespace brevlin::platform
