@@ -467,15 +467,18 @@ TEST_F(MiniServiceTest, RequestsThatCannotBeServedAreDropped) {
   c->Ask("../Evil.wzl", 1);  // in the package, but outside the game folder
   c->Ask("C:/Data/Big.wzl", 1);
   c->AskFile(rqFile, "/etc/passwd");
-  c->Ask("Data/Big.data", 1);    // a WZL library asked for as DATA
-  c->Ask("Data/Big.wzl", 5000);  // beyond its images
-  c->Ask("Data/None.wzl", 1);    // not in the package
+  c->Ask("Data/Big.data", 1);  // a WZL library asked for as DATA
+  // Outside its 30 images.
+  for (const std::int32_t index : {5000, 30, -1}) c->Ask("Data/Big.wzl", index);
+  c->Ask("Data/None.wzl", 1);  // not in the package
   ASSERT_TRUE(WaitTrace("没有找到对应的微端版本信息放弃下载 :Data/None.wzl"));
   EXPECT_TRUE(Traced("请求的文件名不是安全的相对路径,放弃下载 :../Evil.wzl"));
   EXPECT_TRUE(Traced("请求的文件名不是安全的相对路径,放弃下载 :C:/Data/Big.wzl"));
   EXPECT_TRUE(Traced("请求的文件名不是安全的相对路径,放弃下载 :/etc/passwd"));
   EXPECT_TRUE(Traced("请求文件格式不匹配放弃下载 :Data/Big.data"));
-  EXPECT_TRUE(Traced("无法获取图片文件分割部分 : Data/Big.wzl , 序号: 5000"));
+  for (const char* index : {"5000", "30", "-1"}) {
+    EXPECT_TRUE(Traced(std::string("无法获取图片文件分割部分 : Data/Big.wzl , 序号: ") + index)) << index;
+  }
   EXPECT_TRUE(site_.Requests().empty());
 }
 

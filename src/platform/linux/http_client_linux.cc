@@ -210,8 +210,9 @@ HttpResponse Perform(HttpClient::Connection& connection, const HttpOptions& opti
   while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
     if (msg->msg == CURLMSG_DONE) result = msg->data.result;
   }
-  if (transfer.too_long || result == CURLE_FILESIZE_EXCEEDED)
+  if (transfer.too_long || result == CURLE_FILESIZE_EXCEEDED) {
     throw HttpTransferError("the reply is longer than allowed");
+  }
   if (transfer.sink_failed) throw HttpTransferError("the received data cannot be stored");
   if (result != CURLE_OK) throw HttpTransferError(curl_easy_strerror(result));
 
