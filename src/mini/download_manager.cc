@@ -18,9 +18,6 @@ namespace {
 
 // Bytes before the compressed data of a file or sound on the resource site.
 constexpr std::size_t kSiteFilePrefix = 36;
-// The largest file or sound the site may deliver, inflated: a damaged or hostile stream
-// must not take the launcher's memory.
-constexpr std::size_t kMaxSiteFileSize = std::size_t{256} << 20;
 
 // Recent-list key: the same file asked for with other letter case or separators is
 // the same download.
@@ -552,9 +549,22 @@ void TDownLoaderManager::DownloadDone(std::unique_ptr<TMiniResRequest> Request, 
   Trace(FormatText(mini_texts::kQueuedForMerge, name.c_str()));
 }
 
+std::uint64_t TDownLoaderManager::DownloadLimit(const TMiniResRequest& Request) const {
+  const TDownloadLimits& limits = FOptions.Limits;
+  if (Request._Type != rqImagePart) return limits.File;
+  std::shared_lock pack(FPackLock);
+  TImageFilePartInfo* info = nullptr;
+  std::int32_t start = 0, end = -1;
+  if (m_ResVerPack.TryGetImagePartInfo(Request.FileName, info)) {
+    info->GetPartIndex(info->GetIndexPart(Request.Index), start, end);
+  }
+  return PartDownloadLimit(limits, end - start + 1);
+}
+
 void TDownLoaderManager::SaveFile(const TMiniResRequest& Request, const std::vector<std::uint8_t>& Data) {
   if (Data.size() < kSiteFilePrefix) throw std::runtime_error("a file shorter than its prefix");
-  const std::vector<std::uint8_t> plain = ZlibInflate(std::span(Data).subspan(kSiteFilePrefix), kMaxSiteFileSize);
+  const std::vector<std::uint8_t> plain =
+      ZlibInflate(std::span(Data).subspan(kSiteFilePrefix), static_cast<std::size_t>(FOptions.Limits.File));
   const std::string saved = Request.FileName.substr(0, Request.FileName.size() - 2);  // without ".z"
   const auto relative = SafeRelativePath(saved);
   if (!relative) throw std::runtime_error("not a relative path");

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "imagelib/stream.h"
+#include "mini/download_limits.h"
 #include "mini/local_server.h"
 #include "mini/mini_clock.h"
 #include "mini/mini_res_file_info.h"
@@ -62,6 +63,8 @@ struct TMiniServiceOptions {
   // Downloaded parts waiting for a locked library stay in memory up to this many bytes
   // in all; only beyond it are they parked in part files (0: park every one at once).
   std::size_t PartMemoryBudget = std::size_t{64} << 20;
+  // The most each download may bring.
+  TDownloadLimits Limits;
 };
 
 // The longest manager pass and the durations of its four steps, in milliseconds.
@@ -157,6 +160,8 @@ class TDownLoaderManager {
   // Worker thread: the outcome of a transfer.
   void DownloadFailed(std::unique_ptr<TMiniResRequest> Request);
   void DownloadDone(std::unique_ptr<TMiniResRequest> Request, std::vector<std::uint8_t> Data);
+  // The most the download of Request may bring.
+  std::uint64_t DownloadLimit(const TMiniResRequest& Request) const;
   void SaveFile(const TMiniResRequest& Request, const std::vector<std::uint8_t>& Data);
 
   TMiniServiceOptions FOptions;

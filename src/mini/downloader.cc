@@ -60,7 +60,7 @@ void TDownLoader::ProcessDownLoad(std::unique_ptr<TMiniResRequest> Request) {
     const std::string url = m_Owner.ResURL() + EncodeUrlPath(SitePathOf(*Request));
     std::vector<std::uint8_t> data;
     try {
-      m_HttpCli->Get(url, data);
+      m_HttpCli->Get(url, data, m_Owner.DownloadLimit(*Request));
     } catch (const std::exception& e) {
       m_Owner.Trace(FormatText(mini_texts::kDownloadError, e.what()));
       m_Owner.DownloadFailed(std::move(Request));

@@ -10,7 +10,10 @@ class THttpResourceFetcher : public IResourceFetcher {
  public:
   THttpResourceFetcher() : FClient(Options(FAborted)) {}
 
-  void Get(const std::string& Url, std::vector<std::uint8_t>& Body) override { FClient.Get(Url, Body); }
+  void Get(const std::string& Url, std::vector<std::uint8_t>& Body, std::uint64_t MaxBody) override {
+    FClient.SetMaxBody(MaxBody);
+    FClient.Get(Url, Body);
+  }
 
   void Abort() override { FAborted = true; }
 

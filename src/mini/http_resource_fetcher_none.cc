@@ -8,7 +8,7 @@ namespace {
 
 class TNoResourceFetcher : public IResourceFetcher {
  public:
-  void Get(const std::string&, std::vector<std::uint8_t>&) override {
+  void Get(const std::string&, std::vector<std::uint8_t>&, std::uint64_t) override {
     throw std::runtime_error("this platform has no HTTP client yet");
   }
   void Abort() override {}

@@ -1,6 +1,8 @@
 #include "mini/local_server.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -20,16 +22,26 @@
 namespace brevlin {
 namespace {
 
-// Notices waiting for a client that does not read; beyond this the client is dropped
-// rather than letting its queue take the launcher's memory.
-constexpr std::size_t kMaxQueuedSendBytes = 16u << 20;
+// Notices kept for clients that have not taken them yet, for all clients together (each
+// notice is kept once). A client that falls this far behind does not read: it is dropped
+// rather than letting the notices pile up in the launcher's memory.
+constexpr std::size_t kMaxQueuedNotices = (std::size_t{16} << 20) / kMiniResFramedSize;
+// What the system may hold for one client that does not read. Left to itself it grows a
+// loopback send buffer to megabytes per client; with a few thousand clients the system's
+// TCP memory runs out, and from then on every notice waits in the launcher.
+constexpr int kSocketSendBuffer = 64 * 1024;
+// Notices handed to a socket in one write.
+constexpr std::size_t kWriteBatch = 32;
 constexpr std::size_t kReadChunk = 16 * 1024;
 
 using asio::ip::tcp;
+using TNotice = std::shared_ptr<const std::string>;
 
 }  // namespace
 
-// One connected game client.
+// One connected game client. It holds no buffers of its own beyond input that does not
+// make a whole message yet: reads go through the server's one buffer, notices stay in
+// the server's log until every client has been sent them.
 struct TClientSession {
   explicit TClientSession(tcp::socket s) : Socket(std::move(s)) {}
 
@@ -37,14 +49,19 @@ struct TClientSession {
   std::string SocektData;  // received and not yet taken as messages
   std::uint32_t ClientNumber = 0;
   std::uint32_t Connection = 0;  // tells connections apart in queued requests
-  std::array<char, kReadChunk> ReadBuffer{};
-  std::deque<std::shared_ptr<const std::string>> Outbox;
-  std::size_t OutboxBytes = 0;
-  bool Writing = false;
+  std::uint64_t NextNotice = 0;  // sequence number of the next notice to send it
+  std::size_t InFlight = 0;      // notices from NextNotice on that a write is sending
   bool Closed = false;
 };
 
 using TSessionPtr = std::shared_ptr<TClientSession>;
+
+// Every notice broadcast and not yet sent to every client, in broadcast order.
+struct TNoticeLog {
+  std::deque<TNotice> Items;
+  std::uint64_t First = 0;  // sequence number of Items.front()
+  std::uint64_t End() const { return First + Items.size(); }
+};
 
 struct TLocalServer::State : std::enable_shared_from_this<TLocalServer::State> {
   State(asio::io_context& io, TLocalServerEvents events) : Io(io), Events(std::move(events)), Acceptor(io) {}
@@ -53,13 +70,17 @@ struct TLocalServer::State : std::enable_shared_from_this<TLocalServer::State> {
   TLocalServerEvents Events;
   tcp::acceptor Acceptor;
   TGList<TSessionPtr> m_ClientList;  // changed on the main loop only, under its lock
-  TFixedCriticalSection m_SocketSendLock;
+  mutable TFixedCriticalSection m_SocketSendLock;
+  TNoticeLog Notices;                         // under m_SocketSendLock
+  std::atomic<bool> SendPosted{false};        // a pass over the clients is on its way to the loop
+  std::array<char, kReadChunk> ReadBuffer{};  // main loop only
   std::atomic<bool> Listening{false};
   std::atomic<std::uint16_t> Port{0};
   std::atomic<std::uint32_t> m_ClientFlag{0};
   std::atomic<int> ClientCount{0};
   std::uint32_t LastConnection = 0;
-  bool Stopped = false;  // main loop only
+  bool TrimPosted = false;  // main loop only
+  bool Stopped = false;     // main loop only
 
   void Trace(const std::string& text) const {
     if (Events.Trace) Events.Trace(text, 1);
@@ -85,6 +106,8 @@ struct TLocalServer::State : std::enable_shared_from_this<TLocalServer::State> {
   void Connected(tcp::socket socket) {
     std::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
+    socket.set_option(asio::socket_base::send_buffer_size(kSocketSendBuffer), ignored);
+    socket.non_blocking(true, ignored);
     auto session = std::make_shared<TClientSession>(std::move(socket));
     session->ClientNumber = ChooseClientNumber([this](std::uint32_t candidate) {
       for (const auto& other : m_ClientList) {
@@ -94,6 +117,10 @@ struct TLocalServer::State : std::enable_shared_from_this<TLocalServer::State> {
     });
     if (++LastConnection == 0) ++LastConnection;
     session->Connection = LastConnection;
+    {
+      std::lock_guard lock(m_SocketSendLock);
+      session->NextNotice = Notices.End();  // notices from now on
+    }
     m_ClientFlag.fetch_or(session->ClientNumber);
     {
       std::lock_guard lock(m_ClientList.CriticalSection);
@@ -105,21 +132,27 @@ struct TLocalServer::State : std::enable_shared_from_this<TLocalServer::State> {
     Read(session);
   }
 
+  // Waits until the client has sent something, then reads it into the shared buffer.
   void Read(const TSessionPtr& session) {
-    session->Socket.async_read_some(asio::buffer(session->ReadBuffer),
-                                    [self = shared_from_this(), session](std::error_code ec, std::size_t n) {
-                                      if (self->Stopped || session->Closed) return;
-                                      if (ec) {
-                                        self->Close(session);
-                                        return;
-                                      }
-                                      self->Received(*session, n);
-                                      self->Read(session);
-                                    });
+    session->Socket.async_wait(tcp::socket::wait_read, [self = shared_from_this(), session](std::error_code ec) {
+      if (self->Stopped || session->Closed) return;
+      std::size_t n = 0;
+      if (!ec) n = session->Socket.read_some(asio::buffer(self->ReadBuffer), ec);
+      if (ec == asio::error::would_block || ec == asio::error::try_again) {
+        self->Read(session);
+        return;
+      }
+      if (ec) {
+        self->Close(session);  // the end of the connection, or a failure
+        return;
+      }
+      self->Received(*session, n);
+      self->Read(session);
+    });
   }
 
   void Received(TClientSession& session, std::size_t n) {
-    session.SocektData.append(session.ReadBuffer.data(), n);
+    session.SocektData.append(ReadBuffer.data(), n);
     try {
       TakeRecords(session.SocektData, [&](const TMiniResRecord& record) {
         auto request = std::make_unique<TMiniResRequest>(DecodeRequest(record));
@@ -130,6 +163,8 @@ struct TLocalServer::State : std::enable_shared_from_this<TLocalServer::State> {
       session.SocektData.clear();
       TLogger::AddLog(DecryptText(stored::mini::kLocalServerReadFailed) + e.what(), llMessage);
     }
+    // A client between messages holds no input room.
+    if (session.SocektData.empty()) session.SocektData.shrink_to_fit();
   }
 
   // The disconnect handling: the number is released and the session freed.
@@ -145,40 +180,97 @@ struct TLocalServer::State : std::enable_shared_from_this<TLocalServer::State> {
       std::erase(m_ClientList, session);
     }
     --ClientCount;
+    TrimSoon();  // the notices it still had to get may go
   }
 
-  void Send(const TSessionPtr& session, const std::shared_ptr<const std::string>& message) {
+  // Any thread: keeps the notice for every connected client and has the loop send it.
+  void Publish(TNotice message) {
+    {
+      std::lock_guard lock(m_SocketSendLock);
+      Notices.Items.push_back(std::move(message));
+      if (Notices.Items.size() > kMaxQueuedNotices) {  // the client that has not taken it is dropped
+        Notices.Items.pop_front();
+        ++Notices.First;
+      }
+    }
+    if (SendPosted.exchange(true)) return;
+    asio::post(Io, [self = shared_from_this()] {
+      self->SendPosted = false;
+      if (self->Stopped) return;
+      const std::vector<TSessionPtr> sessions(self->m_ClientList.begin(), self->m_ClientList.end());
+      for (const auto& session : sessions) self->WriteQueued(session);
+      self->Trim();
+    });
+  }
+
+  // Hands the session's next notices to its socket, unless a write is under way. A
+  // client that has missed notices (they were dropped while it did not read) is dropped.
+  void WriteQueued(const TSessionPtr& session) {
     if (session->Closed) return;
-    if (session->OutboxBytes + message->size() > kMaxQueuedSendBytes) {
+    auto batch = std::make_shared<std::vector<TNotice>>();
+    bool missed = false;
+    {
+      std::lock_guard lock(m_SocketSendLock);
+      const std::uint64_t next = session->NextNotice + session->InFlight;
+      missed = next < Notices.First;
+      for (std::uint64_t n = next;
+           !missed && session->InFlight == 0 && n < Notices.End() && batch->size() < kWriteBatch; ++n) {
+        batch->push_back(Notices.Items[static_cast<std::size_t>(n - Notices.First)]);
+      }
+    }
+    if (missed) {
       Trace(mini_texts::FormatText(mini_texts::kClientNotReading, static_cast<unsigned>(session->ClientNumber)));
       Close(session);
       return;
     }
-    session->Outbox.push_back(message);
-    session->OutboxBytes += message->size();
-    if (!session->Writing) WriteQueued(session);
-  }
-
-  // Hands everything queued to the socket in one write.
-  void WriteQueued(const TSessionPtr& session) {
-    auto batch = std::make_shared<std::vector<std::shared_ptr<const std::string>>>(session->Outbox.begin(),
-                                                                                   session->Outbox.end());
-    session->Outbox.clear();
+    if (batch->empty()) return;
     std::vector<asio::const_buffer> buffers;
     buffers.reserve(batch->size());
     for (const auto& m : *batch) buffers.emplace_back(asio::buffer(*m));
-    session->Writing = true;
+    session->InFlight = batch->size();
     asio::async_write(session->Socket, buffers,
                       [self = shared_from_this(), session, batch](std::error_code ec, std::size_t) {
-                        session->Writing = false;
-                        for (const auto& m : *batch) session->OutboxBytes -= m->size();
+                        session->NextNotice += session->InFlight;
+                        session->InFlight = 0;
                         if (self->Stopped || session->Closed) return;
                         if (ec) {
                           self->Close(session);
-                        } else if (!session->Outbox.empty()) {
-                          self->WriteQueued(session);
+                          return;
                         }
+                        self->WriteQueued(session);
+                        if (session->InFlight == 0) self->TrimSoon();  // it has caught up
                       });
+  }
+
+  // Drops the notices that every client has been sent.
+  void Trim() {
+    std::lock_guard lock(m_SocketSendLock);
+    std::uint64_t keepFrom = Notices.End();
+    for (const auto& session : m_ClientList) keepFrom = std::min(keepFrom, session->NextNotice);
+    while (Notices.First < keepFrom) {
+      Notices.Items.pop_front();
+      ++Notices.First;
+    }
+  }
+
+  // Trim once the handlers ready now have run (many writes end together).
+  void TrimSoon() {
+    if (TrimPosted) return;
+    TrimPosted = true;
+    asio::post(Io, [self = shared_from_this()] {
+      self->TrimPosted = false;
+      if (!self->Stopped) self->Trim();
+    });
+  }
+
+  std::size_t PendingSends() const {
+    // Every notice is a framed record of the same length.
+    std::lock_guard lock(m_SocketSendLock);
+    std::size_t n = 0;
+    for (const auto& session : m_ClientList) {
+      n += static_cast<std::size_t>(Notices.End() - session->NextNotice) * kMiniResFramedSize;
+    }
+    return n;
   }
 
   void Stop() {
@@ -195,6 +287,11 @@ struct TLocalServer::State : std::enable_shared_from_this<TLocalServer::State> {
     for (const auto& session : sessions) {
       session->Closed = true;
       session->Socket.close(ignored);
+    }
+    {
+      std::lock_guard lock(m_SocketSendLock);
+      Notices.First = Notices.End();
+      Notices.Items.clear();
     }
     Listening = false;
     Port = 0;
@@ -252,15 +349,9 @@ std::uint32_t TLocalServer::ClientFlag() const { return FState->m_ClientFlag; }
 
 void TLocalServer::BoardCastIdent(std::int32_t IDent, std::string_view FileName) {
   if (!FState->Listening) return;
-  std::lock_guard lock(FState->m_SocketSendLock);
-  auto message = std::make_shared<const std::string>(FrameRecord(EncodeNotify({IDent, std::string(FileName)})));
-  // The sockets belong to the main loop: the notice is handed over there, in the order
-  // the send lock gave it.
-  asio::post(FState->Io, [state = FState, message] {
-    if (state->Stopped) return;
-    const std::vector<TSessionPtr> sessions(state->m_ClientList.begin(), state->m_ClientList.end());
-    for (const auto& session : sessions) state->Send(session, message);
-  });
+  // The sockets belong to the main loop: the notice is sent from there, in the order the
+  // send lock gave it.
+  FState->Publish(std::make_shared<const std::string>(FrameRecord(EncodeNotify({IDent, std::string(FileName)}))));
 }
 
 std::optional<std::uint32_t> TLocalServer::ClientNumberOf(std::uint32_t Connection) const {
@@ -271,10 +362,6 @@ std::optional<std::uint32_t> TLocalServer::ClientNumberOf(std::uint32_t Connecti
   return std::nullopt;
 }
 
-std::size_t TLocalServer::PendingSends() const {
-  std::size_t n = 0;
-  for (const auto& session : FState->m_ClientList) n += session->OutboxBytes;
-  return n;
-}
+std::size_t TLocalServer::PendingSends() const { return FState->PendingSends(); }
 
 }  // namespace brevlin

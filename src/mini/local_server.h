@@ -63,15 +63,18 @@ class TLocalServer {
   int ClientCount() const;
   std::uint32_t ClientFlag() const;
 
-  // Sends one notice to every connected client, from any thread. Notices sent from
+  // Sends one notice to every client connected now, from any thread. Notices sent from
   // different threads never interleave, and each thread's notices keep their order.
   // Nothing happens while the server is closed. FileName is cut to 200 characters.
+  // A notice is kept once for all clients until each has been sent it; a client that
+  // does not read and falls 16 MiB of notices behind is disconnected.
   void BoardCastIdent(std::int32_t IDent, std::string_view FileName = {});
 
   // The client number of a connection that is still open (any thread).
   std::optional<std::uint32_t> ClientNumberOf(std::uint32_t Connection) const;
 
-  // Notices accepted but not yet handed to the operating system (main thread).
+  // Bytes of notices accepted but not yet handed to the operating system, counted for
+  // each client (main thread).
   std::size_t PendingSends() const;
 
   struct State;

@@ -4,6 +4,7 @@
 #include "imagelib/path_names.h"
 #include "log/logger.h"
 #include "mini/download_manager.h"
+#include "mini/mini_res_file_info.h"
 #include "mini/mini_texts.h"
 #include "stored/mini_texts.h"
 
@@ -41,7 +42,8 @@ void TMiniVerDownload::Fetch(const std::string& Address, const std::filesystem::
   try {
     FManager.Trace(FormatText(mini_texts::kMiniVerRequest, Address.c_str()));
     std::vector<std::uint8_t> body;
-    FFetcher->Get(Address, body);
+    // No package we would load comes in a zlib stream longer than it may inflate to.
+    FFetcher->Get(Address, body, kMaxPackageSize);
     std::filesystem::create_directories(LocalFile.parent_path());
     FManager.Trace(FormatText(mini_texts::kMiniVerSaved, PathToUtf8(LocalFile).c_str()));
     FManager.SetPassWord(Password);

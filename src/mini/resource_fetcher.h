@@ -19,8 +19,10 @@ class IResourceFetcher {
   virtual ~IResourceFetcher() = default;
   // GET Url (caches on the way asked not to answer), the body into Body. Throws a
   // std::exception describing the failure: transport error, a request that went silent
-  // or was aborted, or a reply status of 400 or more other than 401 and 407.
-  virtual void Get(const std::string& Url, std::vector<std::uint8_t>& Body) = 0;
+  // or was aborted, a reply status of 400 or more other than 401 and 407, or a body
+  // longer than MaxBody (stopped as soon as its announced length or the bytes received
+  // pass it, so no more than MaxBody bytes are ever held).
+  virtual void Get(const std::string& Url, std::vector<std::uint8_t>& Body, std::uint64_t MaxBody) = 0;
   // From any thread: a running Get fails soon, and so does every later one.
   virtual void Abort() = 0;
 };

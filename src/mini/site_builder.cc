@@ -19,6 +19,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The most a file of Size bytes can take on the site: its prefix, and its zlib stream
+// (zlib's worst case for data that does not compress).
+std::uint64_t SiteFileBound(std::uint64_t Size) {
+  return kSiteFilePrefixSize + Size + (Size >> 12) + (Size >> 14) + (Size >> 25) + 13;
+}
+
+// Refuses a library whose parts the launcher would not download.
+void CheckPartSizes(const std::string& Name, const std::vector<std::int64_t>& BlockSizes,
+                    const std::vector<std::int32_t>& PartEnds, const TDownloadLimits& Limits) {
+  std::int32_t start = 0;
+  for (std::size_t part = 0; part < PartEnds.size(); ++part) {
+    std::uint64_t bytes = 4;
+    for (std::int32_t i = start; i <= PartEnds[part]; ++i) bytes += 4 + static_cast<std::uint64_t>(BlockSizes[i]);
+    const std::uint64_t limit = PartDownloadLimit(Limits, PartEnds[part] - start + 1);
+    if (bytes > limit) {
+      throw std::runtime_error(Name + ": part " + std::to_string(part) + " would be " + std::to_string(bytes) +
+                               " bytes, more than the launcher downloads (" + std::to_string(limit) +
+                               "); cut smaller parts");
+    }
+    start = PartEnds[part] + 1;
+  }
+}
+
 struct TPlannedLibrary {
   std::string Name;  // relative, "/" between folders
   fs::path Path;
@@ -88,6 +111,10 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
     }
     if (FormatOfPath(path) == wNone) {
       files.push_back({name, path, static_cast<std::int64_t>(fs::file_size(path))});
+      if (SiteFileBound(static_cast<std::uint64_t>(files.back().Size)) > Options.Limits.File) {
+        throw std::runtime_error(name + ": larger than the launcher downloads (" + std::to_string(Options.Limits.File) +
+                                 " bytes on the site)");
+      }
       total += files.back().Size;
       continue;
     }
@@ -110,6 +137,7 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
       summary.Warnings.push_back(name + ": " + std::to_string(lib.Absent) + " images not delivered, published empty");
     }
     lib.PartEnds = CutParts(lib.BlockSizes, Options.ImagesPerPart, Options.PartBytes);
+    CheckPartSizes(name, lib.BlockSizes, lib.PartEnds, Options.Limits);
     libraries.push_back(std::move(lib));
   }
 

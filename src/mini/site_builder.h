@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mini/download_limits.h"
+
 namespace brevlin {
 
 inline constexpr std::int64_t kDefaultPartBytes = 512 * 1024;
@@ -29,6 +31,7 @@ struct TSiteOptions {
   std::int64_t PartBytes = 0;      // after this many bytes of blocks (default when both 0)
   std::string TextKey;             // enciphers the password digest
   std::string RecordKey;           // reads enciphered DATA records
+  TDownloadLimits Limits;          // what the launcher accepts: a part or file beyond is refused
   // Called as work proceeds: bytes done, bytes in all, what is being written.
   std::function<void(std::int64_t Done, std::int64_t Total, std::string_view What)> Progress;
 };

@@ -35,7 +35,8 @@ struct HttpOptions {
   bool NoCache = false;
   // A request that receives nothing for this long is abandoned (HttpStatusError 404).
   std::chrono::milliseconds SilenceTimeout = kDefaultHttpSilence;
-  // A longer body ends the request with HttpTransferError (none: no limit).
+  // A longer body ends the request with HttpTransferError (none: no limit), as soon as
+  // the announced length or the bytes received pass it.
   std::optional<std::uint64_t> MaxBody;
   // Bytes of the body received so far, and the announced total when the reply has one.
   std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)> OnProgress;
@@ -82,6 +83,8 @@ class HttpClient {
   HttpResponse GetToFile(std::string_view url, const std::filesystem::path& file);
 
   const HttpOptions& Options() const { return options_; }
+  // The body limit of the requests from now on (each download may have its own).
+  void SetMaxBody(std::optional<std::uint64_t> limit) { options_.MaxBody = limit; }
 
   // The library's handles, kept from one request to the next; opaque outside the client.
   struct Connection;

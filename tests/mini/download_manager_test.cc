@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
+#include <random>
 
 #include <asio/io_context.hpp>
 
@@ -44,7 +45,7 @@ std::string SiteFile(std::string_view content) {
 
 class MiniServiceTest : public ::testing::Test {
  protected:
-  MiniServiceTest() {
+  explicit MiniServiceTest(std::uint32_t clockStart = 1000) : clock_(clockStart) {
     for (const auto& [target, range] : kParts) RoutePart(target, range.first, range.second);
     site_.Route("/Wav/Hit.ogg.z", {.body = SiteFile("ogg sound")});
     site_.Route("/Map/0.map.z", {.body = SiteFile("map data")});
@@ -79,6 +80,7 @@ class MiniServiceTest : public ::testing::Test {
     options.Address = "127.0.0.128";
     options.Port = 0;
     options.PartMemoryBudget = budget_;
+    options.Limits = limits_;
     return options;
   }
 
@@ -155,8 +157,23 @@ class MiniServiceTest : public ::testing::Test {
   std::condition_variable gateCond_;
   bool gateHeld_ = false;
   bool gateOpen_ = false;
+  TDownloadLimits limits_;
   std::unique_ptr<TDownLoaderManager> manager_;
 };
+
+// The timing rules hold wherever the 32-bit tick count stands: the clock starts either
+// early or just before it wraps, so every wait below runs across the wrap.
+class MiniTimingTest : public MiniServiceTest, public ::testing::WithParamInterface<std::uint32_t> {
+ protected:
+  MiniTimingTest() : MiniServiceTest(GetParam()) {}
+};
+
+std::string ClockStartName(const ::testing::TestParamInfo<std::uint32_t>& info) {
+  return info.param < 0x80000000u ? "Early" : "JustBeforeTheWrap";
+}
+constexpr std::uint32_t kJustBeforeTheWrap = 0xFFFFFFFFu - 255;
+
+INSTANTIATE_TEST_SUITE_P(ClockStart, MiniTimingTest, ::testing::Values(1000u, kJustBeforeTheWrap), ClockStartName);
 
 TEST_F(MiniServiceTest, TwoClientsAskingForOnePartCauseOneDownload) {
   RoutePart("/Data/Big/Big.wzl0", 0, 9, {.delay = 200ms});  // still downloading when the second asks
@@ -181,7 +198,7 @@ TEST_F(MiniServiceTest, TwoClientsAskingForOnePartCauseOneDownload) {
   EXPECT_EQ(site_.RequestCount("/Data/Big/Big.wzl0"), 1u);
 }
 
-TEST_F(MiniServiceTest, APartRequestedMoreThanTwentySecondsAgoIsFetchedAgain) {
+TEST_P(MiniTimingTest, APartRequestedMoreThanTwentySecondsAgoIsFetchedAgain) {
   RoutePart("/Data/Big/Big.wzl1", 10, 19, {.silent = true, .silent_for = 60s});  // never answers
   Start();
   auto c = Connect();
@@ -196,7 +213,7 @@ TEST_F(MiniServiceTest, APartRequestedMoreThanTwentySecondsAgoIsFetchedAgain) {
   // Both transfers are still in flight when the service shuts down (the fixture).
 }
 
-TEST_F(MiniServiceTest, SoundsAndFilesAreSavedAndNotAskedForAgainWithinThirtySeconds) {
+TEST_P(MiniTimingTest, SoundsAndFilesAreSavedAndNotAskedForAgainWithinThirtySeconds) {
   Start();
   auto c = Connect();
   c->AskFile(rqSound, "Wav/Hit.mp3");  // the site has the .ogg
@@ -248,7 +265,7 @@ TEST_F(MiniServiceTest, UrgentRequestsTakeTheUrgentWorkersAndThenAnyIdleOne) {
   EXPECT_EQ(c->Count(10006, "Data/Big.wzl"), 2u);  // the slow one is not done yet
 }
 
-TEST_F(MiniServiceTest, AFailedDownloadComesBackLaterWithItsFailCountRaised) {
+TEST_P(MiniTimingTest, AFailedDownloadComesBackLaterWithItsFailCountRaised) {
   site_.Route("/Data/Big/Big.wzl2", {.status = 404});
   Start();
   auto c = Connect();
@@ -265,7 +282,7 @@ TEST_F(MiniServiceTest, AFailedDownloadComesBackLaterWithItsFailCountRaised) {
   EXPECT_GT(Entry("Data/Big.wzl", 20), 0);
 }
 
-TEST_F(MiniServiceTest, AfterTooManyFailuresTheDownloadIsDroppedAndMayBeAskedForAgain) {
+TEST_P(MiniTimingTest, AfterTooManyFailuresTheDownloadIsDroppedAndMayBeAskedForAgain) {
   TMiniTiming timing;
   timing.MaxFailCount = 2;
   clock_.SetTiming(timing);
@@ -385,7 +402,7 @@ TEST_F(MiniVerDownloadTest, AFailedFetchRemovesTheOldFileAndWritesNone) {
 // Parts that wait for a locked library are parked in part files at once here.
 class LockTest : public MiniServiceTest {
  protected:
-  LockTest() { budget_ = 0; }
+  explicit LockTest(std::uint32_t clockStart = 1000) : MiniServiceTest(clockStart) { budget_ = 0; }
 
   // Asks for two parts of one library: the first merged locks it, the second is parked.
   void MergeOneParkOne(TClientProbe& c) {
@@ -401,6 +418,13 @@ class LockTest : public MiniServiceTest {
     return nullptr;
   }
 };
+
+class LockTimingTest : public LockTest, public ::testing::WithParamInterface<std::uint32_t> {
+ protected:
+  LockTimingTest() : LockTest(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(ClockStart, LockTimingTest, ::testing::Values(1000u, kJustBeforeTheWrap), ClockStartName);
 
 TEST_F(LockTest, ALibraryStaysLockedUntilEveryClientHasReloadedIt) {
   Start();
@@ -421,7 +445,7 @@ TEST_F(LockTest, ALibraryStaysLockedUntilEveryClientHasReloadedIt) {
   EXPECT_GT(Entry("Data/Big.wzl", 18), 0);
 }
 
-TEST_F(LockTest, WithoutReportsTheLockEndsAfterTenSeconds) {
+TEST_P(LockTimingTest, WithoutReportsTheLockEndsAfterTenSeconds) {
   Start();
   auto c = Connect();
   MergeOneParkOne(*c);
@@ -493,16 +517,60 @@ TEST_F(MiniServiceTest, RequestsThatCannotBeServedAreDropped) {
   c->Ask("../Evil.wzl", 1);  // in the package, but outside the game folder
   c->Ask("C:/Data/Big.wzl", 1);
   c->AskFile(rqFile, "/etc/passwd");
-  c->Ask("Data/Big.data", 1);    // a WZL library asked for as DATA
-  c->Ask("Data/Big.wzl", 5000);  // beyond its images
-  c->Ask("Data/None.wzl", 1);    // not in the package
+  c->Ask("Data/Big.data", 1);  // a WZL library asked for as DATA
+  // Outside its 30 images.
+  for (const std::int32_t index : {5000, 30, -1}) c->Ask("Data/Big.wzl", index);
+  c->Ask("Data/None.wzl", 1);  // not in the package
   ASSERT_TRUE(WaitTrace("没有找到对应的微端版本信息放弃下载 :Data/None.wzl"));
   EXPECT_TRUE(Traced("请求的文件名不是安全的相对路径,放弃下载 :../Evil.wzl"));
   EXPECT_TRUE(Traced("请求的文件名不是安全的相对路径,放弃下载 :C:/Data/Big.wzl"));
   EXPECT_TRUE(Traced("请求的文件名不是安全的相对路径,放弃下载 :/etc/passwd"));
   EXPECT_TRUE(Traced("请求文件格式不匹配放弃下载 :Data/Big.data"));
-  EXPECT_TRUE(Traced("无法获取图片文件分割部分 : Data/Big.wzl , 序号: 5000"));
+  for (const char* index : {"5000", "30", "-1"}) {
+    EXPECT_TRUE(Traced(std::string("无法获取图片文件分割部分 : Data/Big.wzl , 序号: ") + index)) << index;
+  }
   EXPECT_TRUE(site_.Requests().empty());
+}
+
+// A reply longer than its download may bring fails like a broken transfer, as soon as
+// its announced length gives it away (these bodies would take minutes to arrive); a
+// reply of exactly the limit is taken.
+TEST_F(MiniServiceTest, RepliesBeyondTheirLimitFailAtOnceAndLeaveNothing) {
+  limits_ = {.ImageBlock = 100, .Part = 100000, .File = 1000};
+  const HttpReply slow{.chunk_size = 64, .chunk_pause = 60s};
+  const auto blocks = [](std::size_t size) {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (int i = 0; i < 10; ++i) out.push_back(Block(i, size));
+    return out;
+  };
+  // Ten images of at most 100 bytes: a part file of at most 4 + 10 * (4 + 100) = 1044 bytes.
+  HttpReply tooLong = slow;
+  tooLong.body = AsText(PartFile(blocks(101)));
+  site_.Route("/Data/Big/Big.wzl0", tooLong);
+  site_.Route("/Data/Obj/Obj.data0", {.body = AsText(PartFile(blocks(100)))});
+  std::minstd_rand random(11);
+  std::string noise(1000, '\0');
+  for (char& ch : noise) ch = static_cast<char>(random() & 0xFF);
+  HttpReply bigFile = slow;
+  bigFile.body = SiteFile(noise);  // 36 + more than 1000 bytes: zlib cannot shrink noise
+  site_.Route("/Map/0.map.z", bigFile);
+  site_.Route("/Wav/Hit.ogg.z", {.body = SiteFile(std::string(1001, 's'))});  // small, but inflates too far
+  Start();
+  auto c = Connect();
+  c->Ask("Data/Big.wzl", 1);
+  c->AskFile(rqFile, "Map/0.map");
+  c->AskFile(rqSound, "Wav/Hit.wav");
+  c->Ask("Data/Obj.data", 1);
+  EXPECT_TRUE(WaitTrace("【下载失败】: Data/Big.wzl0 , 重试次数: 1"));
+  EXPECT_TRUE(WaitTrace("【下载失败】: Map/0.map.z , 重试次数: 1"));
+  EXPECT_TRUE(WaitTrace("[Exception]:TDownLoader.ProcessDownLoad(PRequest: PTMiniResRequest)"));
+  ASSERT_TRUE(WaitNotice(*c, 10006, "Data/Obj.data"));
+  EXPECT_GT(Entry("Data/Obj.data", 9), 0);
+  EXPECT_FALSE(std::filesystem::exists(home_ / "Data/Big.wzl"));
+  EXPECT_FALSE(std::filesystem::exists(home_ / "Map/0.map"));
+  EXPECT_FALSE(std::filesystem::exists(home_ / "Wav/Hit.ogg"));
+  EXPECT_EQ(c->Count(10005, "Map/0.map") + c->Count(10005, "Wav/Hit.ogg"), 0u);
+  EXPECT_EQ(c->Count(10006, "Data/Big.wzl"), 0u);
 }
 
 TEST_F(MiniServiceTest, ShutdownWithEveryWorkerBusyEndsPromptly) {
@@ -516,7 +584,10 @@ TEST_F(MiniServiceTest, ShutdownWithEveryWorkerBusyEndsPromptly) {
   c->Ask("Data/Obj.data", 0, true);
   c->AskFile(rqSound, "Wav/Hit.wav");
   ASSERT_TRUE(RunUntil(io_, [&] { return site_.Requests().size() >= 3; }));
+  // Transfers that are not aborted would hold the shutdown for the 30-second silence.
+  const auto before = std::chrono::steady_clock::now();
   manager_.reset();  // aborts the transfers, frees what is still queued
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
   EXPECT_TRUE(RunUntil(io_, [&] { return c->Closed; }));
 }
 

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <mutex>
 #include <thread>
 
 #include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
 
 #include "client_probe.h"
 
@@ -15,6 +18,17 @@ namespace brevlin {
 namespace {
 
 using namespace brevlin::testing;
+using namespace std::chrono_literals;
+
+// The sanitizers bring allocators of their own, which the C library's count does not see.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kHeapCounted = false;
+#else
+constexpr bool kHeapCounted = true;
+#endif
+
+// Bytes of the process's heap in use.
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
 class LocalServerTest : public ::testing::Test {
  protected:
@@ -40,6 +54,12 @@ class LocalServerTest : public ::testing::Test {
     request.FileName = "Data/Lib.wzl";
     request.Index = index;
     return FrameRecord(EncodeRequest(request));
+  }
+
+  // Runs every handler that can run without waiting for a peer.
+  void Drain() {
+    while (io_.poll() > 0) {
+    }
   }
 
   asio::io_context io_;
@@ -126,6 +146,64 @@ TEST_F(LocalServerTest, BroadcastsFromSeveralThreadsReachEveryClientWhole) {
       EXPECT_EQ(n.FileName, "Data/Lib" + std::to_string(t) + ".wzl");
     }
   }
+}
+
+// Many clients that connect, stop reading and leave: a connection costs no read buffer
+// of its own, each notice is kept once however many clients still wait for it, and
+// what they held is given back when they leave.
+TEST_F(LocalServerTest, ClientsThatDoNotReadShareEachNoticeAndLeaveNothingBehind) {
+  constexpr std::size_t kClients = 200, kNotices = 2000;
+  const std::size_t atStart = HeapInUse();
+  std::size_t connected = 0, noticed = 0;
+  {
+    asio::io_context idle;  // never run: these clients never read
+    std::vector<asio::ip::tcp::socket> clients;
+    for (std::size_t i = 0; i < kClients; ++i) {
+      asio::ip::tcp::socket& s = clients.emplace_back(idle);
+      s.open(asio::ip::tcp::v4());
+      s.set_option(asio::socket_base::receive_buffer_size(4096));
+      s.connect({asio::ip::make_address("127.0.0.128"), server_.Port()});
+    }
+    ASSERT_TRUE(RunUntil(io_, [&] { return server_.ClientCount() == static_cast<int>(kClients); }));
+    Drain();
+    connected = HeapInUse();
+    for (std::size_t i = 0; i < kNotices; ++i) server_.BoardCastIdent(10006, "Data/Lib.wzl");
+    Drain();
+    noticed = HeapInUse();
+    EXPECT_GT(server_.PendingSends(), 0u);
+  }
+  ASSERT_TRUE(RunUntil(io_, [&] { return server_.ClientCount() == 0; }));
+  Drain();
+  EXPECT_EQ(server_.PendingSends(), 0u);
+  EXPECT_EQ(disconnected_.size(), kClients);
+  if (!kHeapCounted) return;
+  // Both ends of each connection are in this process; a few hundred bytes each.
+  EXPECT_LT(connected - atStart, kClients * 4096) << "per client: " << (connected - atStart) / kClients;
+  // A notice is under 400 bytes with its bookkeeping; a write in flight under 2 KiB.
+  EXPECT_LT(noticed - connected, kNotices * 512 + kClients * 2048)
+      << "per notice: " << (noticed - connected) / kNotices;
+  // The event loop keeps a small record per socket it has seen, for reuse.
+  EXPECT_LT(HeapInUse() - atStart, kClients * 512) << "per client: " << (HeapInUse() - atStart) / kClients;
+}
+
+// A client that stops reading is dropped once it has fallen 16 MiB of notices behind;
+// a client that reads gets every notice, in order, all the while.
+TEST_F(LocalServerTest, AClientThatStopsReadingIsDroppedAndTheOthersGetEverything) {
+  auto reader = Connect();
+  asio::io_context idle;
+  asio::ip::tcp::socket stalled(idle);
+  stalled.connect({asio::ip::make_address("127.0.0.128"), server_.Port()});
+  ASSERT_TRUE(RunUntil(io_, [&] { return server_.ClientCount() == 2; }));
+  const std::size_t limit = (std::size_t{16} << 20) / kMiniResFramedSize;
+  std::int32_t sent = 0;
+  while (disconnected_.empty() && static_cast<std::size_t>(sent) < 2 * limit) {
+    for (int i = 0; i < 2000; ++i) server_.BoardCastIdent(sent++, "Data/Lib.wzl");
+    ASSERT_TRUE(RunUntil(io_, [&] { return reader->Notices.size() == static_cast<std::size_t>(sent); }));
+  }
+  EXPECT_EQ(disconnected_, std::vector<std::uint32_t>{2});
+  EXPECT_GE(static_cast<std::size_t>(sent), limit);
+  EXPECT_EQ(server_.ClientCount(), 1);
+  for (std::int32_t i = 0; i < sent; ++i) ASSERT_EQ(reader->Notices[static_cast<std::size_t>(i)].IDent, i);
 }
 
 TEST_F(LocalServerTest, LongNamesAreCutTo200Characters) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cipher.h"
+#include "imagelib/library_file.h"
 #include "imagelib/library_synth.h"
 #include "mini/mini_res_file_info.h"
 #include "mini_fixture.h"
@@ -88,6 +89,48 @@ TEST(SiteBuild, BadInputWritesNothing) {
     s.TextKey = TextKey();
     EXPECT_THROW(BuildSite(s), std::runtime_error);
     EXPECT_FALSE(std::filesystem::exists(s.Out));
+  }
+}
+
+// The operator learns before publishing what the launcher would refuse to download.
+TEST(SiteBuild, RefusesPartsAndFilesBeyondTheLaunchersLimits) {
+  TempDir dir;
+  TSynthOptions o;
+  o.Images = 6;
+  std::filesystem::create_directories(dir / "res" / "Data");
+  SynthesizeLibrary(dir / "res" / "Data" / "Tiles.wzl", o);
+  dir.Write("res/Map/0.map", std::string(1000, 'm'));
+  std::int64_t largest = 0;
+  {
+    TLibraryFile library(dir / "res" / "Data" / "Tiles.wzl", "");
+    for (std::int32_t i = 0; i < library.ImageCount(); ++i) largest = std::max(largest, library.BlockSize(i));
+  }
+  ASSERT_GT(largest, 0);
+  const auto block = static_cast<std::uint64_t>(largest);
+  struct Case {
+    const char* what;
+    TDownloadLimits limits;
+    bool built;
+  };
+  const std::uint64_t roomy = 1 << 20;
+  for (const Case& c : {Case{"every image fits", {block, roomy, roomy}, true},
+                        Case{"the largest image does not fit its part", {block - 1, roomy, roomy}, false},
+                        Case{"a part over the ceiling", {block, block, roomy}, false},
+                        Case{"a file that could pass the limit on the site", {block, roomy, 1000}, false}}) {
+    SCOPED_TRACE(c.what);
+    TSiteOptions s;
+    s.Resources = dir / "res";
+    s.Out = dir / (std::string("site-") + c.what);
+    s.Password = "pw";
+    s.ImagesPerPart = 1;
+    s.TextKey = TextKey();
+    s.Limits = c.limits;
+    if (c.built) {
+      EXPECT_EQ(BuildSite(s).Parts, 6);
+    } else {
+      EXPECT_THROW(BuildSite(s), std::runtime_error);
+      EXPECT_FALSE(std::filesystem::exists(s.Out));
+    }
   }
 }
 

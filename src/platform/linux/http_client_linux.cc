@@ -181,6 +181,8 @@ HttpResponse Perform(HttpClient::Connection& connection, const HttpOptions& opti
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  // A reply that announces a longer body is refused before its body is read.
+  if (options.MaxBody) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*options.MaxBody));
 
   curl_multi_add_handle(multi, e);
   struct Detach {
@@ -208,7 +210,9 @@ HttpResponse Perform(HttpClient::Connection& connection, const HttpOptions& opti
   while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
     if (msg->msg == CURLMSG_DONE) result = msg->data.result;
   }
-  if (transfer.too_long) throw HttpTransferError("the reply is longer than allowed");
+  if (transfer.too_long || result == CURLE_FILESIZE_EXCEEDED) {
+    throw HttpTransferError("the reply is longer than allowed");
+  }
   if (transfer.sink_failed) throw HttpTransferError("the received data cannot be stored");
   if (result != CURLE_OK) throw HttpTransferError(curl_easy_strerror(result));
 
