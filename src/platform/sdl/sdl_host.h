@@ -21,6 +21,9 @@ class SdlHost : public kit::Host {
   std::unique_ptr<kit::HostWindow> NewWindow(const kit::WindowSpec& spec) override;
   kit::WaitResult WaitEvent(kit::Event& out, std::optional<std::uint32_t> timeout_ms) override;
   void Wake() override;
+  // On X11 the display connection, once a window exists (before that nothing can bring
+  // input); elsewhere a recheck interval.
+  kit::InputWatch Input() override;
   std::uint32_t Now() override;
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& text) override;
