@@ -217,8 +217,8 @@ TEST_F(IoLoopTest, ABusySocketDoesNotHoldBackTimersOrPainting) {
   EXPECT_GT(reader.received.size(), 64u * 1024) << "the flood was not being read";
   // About 50 ticks are due; a loop that runs every ready handler before anything else
   // gets almost none while the writer stays ahead.
-  EXPECT_GE(ticks, 10);
-  EXPECT_GE(shown->presents() - presents_before, 10);
+  EXPECT_GE(ticks, 20);
+  EXPECT_GE(shown->presents() - presents_before, 20);
 }
 
 // A modal loop opened from a socket handler (a reply that shows a message box) keeps the
