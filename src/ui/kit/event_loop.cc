@@ -31,9 +31,10 @@ bool IsInput(EventType t) {
 
 // How many already-queued events one turn handles before it paints again.
 constexpr int kEventsPerTurn = 64;
-// How many ready socket handlers one turn runs, so that a busy socket cannot hold back
-// timers, input and painting.
+// How many ready socket handlers one turn runs, and for how long at most, so that busy
+// sockets cannot hold back timers, input and painting.
 constexpr std::size_t kIoHandlersPerTurn = 64;
+constexpr std::uint32_t kIoMsPerTurn = 8;
 
 }  // namespace
 
@@ -90,7 +91,13 @@ void EventLoop::WakeUp() {
   if (io_) io_->Wake();
 }
 
-std::size_t EventLoop::RunIo() { return io_ ? io_->RunReady(kIoHandlersPerTurn) : 0; }
+std::size_t EventLoop::RunIo() {
+  std::size_t ran = 0;
+  if (!io_) return ran;
+  const std::uint32_t start = Now();
+  while (ran < kIoHandlersPerTurn && Now() - start < kIoMsPerTurn && io_->RunOneReady()) ++ran;
+  return ran;
+}
 
 void EventLoop::RunTasks() {
   std::deque<std::function<void()>> ready;

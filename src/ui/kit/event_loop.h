@@ -5,6 +5,7 @@
 // something invalidated them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>

@@ -44,11 +44,7 @@ IoDriver::IoDriver(asio::io_context& io) : impl_(std::make_unique<Impl>(io)) {}
 
 IoDriver::~IoDriver() { WatchInput(-1); }
 
-std::size_t IoDriver::RunReady(std::size_t limit) {
-  std::size_t ran = 0;
-  while (ran < limit && !impl_->io.stopped() && impl_->io.poll_one() != 0) ++ran;
-  return ran;
-}
+bool IoDriver::RunOneReady() { return !impl_->io.stopped() && impl_->io.poll_one() != 0; }
 
 void IoDriver::WatchInput(int descriptor) {
 #if defined(ASIO_HAS_POSIX_STREAM_DESCRIPTOR)

@@ -19,7 +19,6 @@
 // display or another thread has something for it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,9 +41,8 @@ class IoDriver {
   IoDriver(const IoDriver&) = delete;
   IoDriver& operator=(const IoDriver&) = delete;
 
-  // Runs handlers that are ready now, at most `limit` of them, without waiting. Returns how
-  // many ran.
-  std::size_t RunReady(std::size_t limit);
+  // Runs one handler that is ready now, without waiting. False when none is.
+  bool RunOneReady();
 
   // Host::WaitEvent with the sleep inside the io_context: ends with the host's next event,
   // kTimeout once a handler ran meanwhile (a socket, an asio timer, a wake; at most one)
