@@ -22,7 +22,9 @@ class SdlHost : public kit::Host {
   kit::WaitResult WaitEvent(kit::Event& out, std::optional<std::uint32_t> timeout_ms) override;
   void Wake() override;
   // On X11 the display connection, once a window exists (before that nothing can bring
-  // input); elsewhere a recheck interval.
+  // input); elsewhere a recheck interval. SDL turns SIGINT and SIGTERM into a quit event
+  // only when it is next asked for events, so a loop that sleeps in an io_context learns
+  // of them through an asio::signal_set on that io_context instead.
   kit::InputWatch Input() override;
   std::uint32_t Now() override;
   std::string ClipboardText() override;
