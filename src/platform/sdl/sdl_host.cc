@@ -7,6 +7,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/sdl/x11_descriptor.h"
+
 namespace brevlin::platform {
 
 namespace {
@@ -156,10 +158,15 @@ int BitsPerPixel(Uint32 format) {
   return SDL_BYTESPERPIXEL(format) == 4 ? 32 : static_cast<int>(SDL_BITSPERPIXEL(format));
 }
 
+// How often a loop sleeping outside SDL looks for input that it cannot watch (a video
+// driver other than X11): short enough for input to feel immediate.
+constexpr std::uint32_t kRecheckUnwatchedMs = 10;
+
 }  // namespace
 
 struct SdlHost::Impl {
   Uint32 wake_event = 0;
+  std::optional<kit::InputWatch> input;  // known once the first window exists
 };
 
 SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {}
@@ -193,6 +200,12 @@ std::unique_ptr<kit::HostWindow> SdlHost::NewWindow(const kit::WindowSpec& spec)
   SDL_Window* w = SDL_CreateWindow(spec.title.c_str(), x, y, std::max(1, spec.bounds.width),
                                    std::max(1, spec.bounds.height), flags);
   if (!w) throw std::runtime_error(std::string("cannot create a window: ") + SDL_GetError());
+  if (!impl_->input) {
+    kit::InputWatch input;
+    input.descriptor = X11ConnectionDescriptor(w);
+    if (input.descriptor < 0) input.recheck_ms = kRecheckUnwatchedMs;
+    impl_->input = input;
+  }
   return std::make_unique<SdlWindow>(w);
 }
 
@@ -317,6 +330,8 @@ void SdlHost::Wake() {
   e.type = impl_->wake_event;
   SDL_PushEvent(&e);
 }
+
+kit::InputWatch SdlHost::Input() { return impl_->input.value_or(kit::InputWatch{}); }
 
 std::uint32_t SdlHost::Now() { return SDL_GetTicks(); }
 

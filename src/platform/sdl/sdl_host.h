@@ -21,6 +21,11 @@ class SdlHost : public kit::Host {
   std::unique_ptr<kit::HostWindow> NewWindow(const kit::WindowSpec& spec) override;
   kit::WaitResult WaitEvent(kit::Event& out, std::optional<std::uint32_t> timeout_ms) override;
   void Wake() override;
+  // On X11 the display connection, once a window exists (before that nothing can bring
+  // input); elsewhere a recheck interval. SDL turns SIGINT and SIGTERM into a quit event
+  // only when it is next asked for events, so a loop that sleeps in an io_context learns
+  // of them through an asio::signal_set on that io_context instead.
+  kit::InputWatch Input() override;
   std::uint32_t Now() override;
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& text) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/kit/io_driver.h"
 #include "ui/kit/window.h"
 
 namespace brevlin::kit {
@@ -30,10 +31,15 @@ bool IsInput(EventType t) {
 
 // How many already-queued events one turn handles before it paints again.
 constexpr int kEventsPerTurn = 64;
+// How many ready socket handlers one turn runs, and for how long at most, so that busy
+// sockets cannot hold back timers, input and painting.
+constexpr std::size_t kIoHandlersPerTurn = 64;
+constexpr std::uint32_t kIoMsPerTurn = 8;
 
 }  // namespace
 
 EventLoop::EventLoop(Host& host) : host_(host) {}
+EventLoop::EventLoop(Host& host, asio::io_context& io) : host_(host), io_(std::make_unique<IoDriver>(io)) {}
 EventLoop::~EventLoop() = default;
 
 EventLoop::TimerId EventLoop::StartTimer(std::uint32_t interval_ms, std::function<void()> fn, bool repeat) {
@@ -77,7 +83,20 @@ void EventLoop::Post(std::function<void()> task) {
     std::lock_guard<std::mutex> lock(tasks_mutex_);
     tasks_.push_back(std::move(task));
   }
+  WakeUp();
+}
+
+void EventLoop::WakeUp() {
   host_.Wake();
+  if (io_) io_->Wake();
+}
+
+std::size_t EventLoop::RunIo() {
+  std::size_t ran = 0;
+  if (!io_) return ran;
+  const std::uint32_t start = Now();
+  while (ran < kIoHandlersPerTurn && Now() - start < kIoMsPerTurn && io_->RunOneReady()) ++ran;
+  return ran;
 }
 
 void EventLoop::RunTasks() {
@@ -91,7 +110,7 @@ void EventLoop::RunTasks() {
 
 void EventLoop::Quit() {
   quit_ = true;
-  host_.Wake();
+  WakeUp();
 }
 
 void EventLoop::Run() {
@@ -107,18 +126,21 @@ bool EventLoop::RunUntil(const std::function<bool()>& done) {
 }
 
 bool EventLoop::Turn(std::optional<std::uint32_t> max_wait) {
+  const std::size_t handled = RunIo();
   RunTasks();
   FireDueTimers();
   PaintWindows();
   std::optional<std::uint32_t> wait = NextTimeout();
   if (max_wait) wait = wait ? std::min(*wait, *max_wait) : *max_wait;
+  // Socket handlers that just ran may have given the caller what it waits for (RunUntil).
+  if (handled != 0) wait = 0;
   {
     std::lock_guard<std::mutex> lock(tasks_mutex_);
     if (!tasks_.empty()) wait = 0;
   }
   if (quit_) return true;
   Event ev;
-  WaitResult r = host_.WaitEvent(ev, wait);
+  WaitResult r = io_ ? io_->WaitEvent(host_, ev, wait) : host_.WaitEvent(ev, wait);
   if (r == WaitResult::kExhausted) return false;
   if (r == WaitResult::kEvent) {
     Dispatch(ev);
@@ -127,6 +149,7 @@ bool EventLoop::Turn(std::optional<std::uint32_t> max_wait) {
       Dispatch(ev);
     }
   }
+  RunIo();
   RunTasks();
   FireDueTimers();
   return true;
@@ -134,6 +157,7 @@ bool EventLoop::Turn(std::optional<std::uint32_t> max_wait) {
 
 void EventLoop::RunPending() {
   for (;;) {
+    RunIo();
     RunTasks();
     FireDueTimers();
     Event ev;

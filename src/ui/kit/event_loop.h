@@ -1,21 +1,29 @@
-// The one event loop of the program's main thread: host input, timers and tasks posted
-// from other threads. It waits for the next event no longer than the next timer is due,
-// and forever when no timer runs, so an idle program sleeps. Windows are painted before
-// each wait, and only when something invalidated them.
+// The one event loop of the program's main thread: host input, timers, tasks posted
+// from other threads and, when it is given one, an asio io_context (sockets). It waits
+// for the next event no longer than the next timer is due, and forever when no timer
+// runs, so an idle program sleeps. Windows are painted before each wait, and only when
+// something invalidated them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #include "ui/kit/host.h"
 
+namespace asio {
+class io_context;
+}
+
 namespace brevlin::kit {
 
+class IoDriver;
 class Window;
 
 class EventLoop {
@@ -23,6 +31,10 @@ class EventLoop {
   using TimerId = std::uint64_t;
 
   explicit EventLoop(Host& host);
+  // A loop that also drives `io`: the handlers of its sockets and timers run on this
+  // thread between host events and kit timers, a bounded number per turn, and the loop
+  // sleeps inside it (see io_driver.h). `io` must outlive the loop; nothing else runs it.
+  EventLoop(Host& host, asio::io_context& io);
   ~EventLoop();
   EventLoop(const EventLoop&) = delete;
   EventLoop& operator=(const EventLoop&) = delete;
@@ -49,9 +61,10 @@ class EventLoop {
   // Nested loop (modal windows, blocking work that must keep windows alive): turns until
   // `done` says so, Quit() is called, or no event can come. False in the last two cases.
   bool RunUntil(const std::function<bool()>& done);
-  // One turn: run tasks and due timers, paint, wait at most as long as the next timer
-  // (and `max_wait`) for one event and handle it with any others already queued.
-  // False when no event can ever come.
+  // One turn: run tasks, ready socket handlers and due timers, paint, wait at most as
+  // long as the next timer (and `max_wait`) for one event and handle it with any others
+  // already queued. False when no event can ever come (never while an io_context is
+  // driven: its sockets and other threads can always bring one).
   bool Turn(std::optional<std::uint32_t> max_wait = std::nullopt);
   // Handles everything that is ready now, without waiting, then paints.
   void RunPending();
@@ -74,10 +87,13 @@ class EventLoop {
     std::function<void()> fn;
   };
   void RunTasks();
+  std::size_t RunIo();
   void FireDueTimers();
+  void WakeUp();
   void Dispatch(const Event& ev);
 
   Host& host_;
+  std::unique_ptr<IoDriver> io_;
   std::map<TimerId, TimerRec> timers_;
   TimerId next_timer_ = 1;
   std::mutex tasks_mutex_;

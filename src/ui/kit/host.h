@@ -56,6 +56,17 @@ class HostWindow {
 
 enum class WaitResult { kEvent, kTimeout, kExhausted };
 
+// How a loop that sleeps in an io_context rather than in WaitEvent (see io_driver.h)
+// learns that this host has input.
+struct InputWatch {
+  // Turns readable when the window system has input for the host (the display
+  // connection); -1 when there is nothing to watch.
+  int descriptor = -1;
+  // Set when input can arrive that neither the descriptor nor a wake announces: the loop
+  // looks again at least this often (milliseconds).
+  std::optional<std::uint32_t> recheck_ms;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -68,6 +79,9 @@ class Host {
   virtual WaitResult WaitEvent(Event& out, std::optional<std::uint32_t> timeout_ms) = 0;
   // Makes a WaitEvent in progress return. Safe from any thread.
   virtual void Wake() = 0;
+  // What announces input while the loop sleeps elsewhere. The default suits a host whose
+  // input is queued only by calls made on the loop's thread.
+  virtual InputWatch Input() { return {}; }
   // Milliseconds, monotonic, wrapping; the clock that timers run on.
   virtual std::uint32_t Now() = 0;
 
