@@ -2,7 +2,7 @@
 // update files), and the layers on their own, so a slow layer shows.
 #include <benchmark/benchmark.h>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 #include "model/server_info.h"
 #include "model/server_info_text.h"
 

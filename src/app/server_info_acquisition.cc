@@ -3,8 +3,8 @@
 #include <fstream>
 #include <limits>
 
-#include "app/keys.h"
 #include "app/server_lists_fill.h"
+#include "crypto/keys.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"

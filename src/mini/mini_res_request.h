@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "gate/msg_encoding.h"
+#include "base/msg_encoding.h"
 
 namespace brevlin {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/termination.h"
+#include "crypto/cipher.h"
 #include "log/logger.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <fstream>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 #include "fake_server_lists_view.h"
 #include "model/server_info_text.h"
 #include "stored/serverinfo_texts.h"

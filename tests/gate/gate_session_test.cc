@@ -10,19 +10,19 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 
-#include "app/keys.h"
+#include "base/msg_encoding.h"
+#include "crypto/keys.h"
 #include "fakes.h"
 #include "gate/change_password_dialog.h"
 #include "gate/gate_session.h"
 #include "gate/get_back_password_dialog.h"
-#include "gate/msg_encoding.h"
 #include "gate/new_account_dialog.h"
 #include "gate/selected_server.h"
 #include "gate_sim.h"
 #include "model/server_items.h"
 #include "platform/codepage.h"
-#include "support/run_loop.h"
 #include "stored/gate_texts.h"
+#include "support/run_loop.h"
 
 namespace brevlin {
 namespace {

@@ -8,7 +8,7 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
 
-#include "gate/msg_encoding.h"
+#include "base/msg_encoding.h"
 #include "gate/user_entry.h"
 #include "gate_sim.h"
 #include "platform/codepage.h"

@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_host.h"
+#include "ui/hosts/sdl_host.h"
 
 #include <SDL.h>
 
