@@ -2,10 +2,10 @@
 
 #include <asio/error.hpp>
 
+#include "base/frame.h"
 #include "base/msg_encoding.h"
 #include "crypto/keys.h"
 #include "gate/change_password_dialog.h"
-#include "gate/frame.h"
 #include "gate/get_back_password_dialog.h"
 #include "gate/ip_address.h"
 #include "gate/new_account_dialog.h"
