@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gate/msg_encoding.h"
+#include "base/msg_encoding.h"
 
 namespace {
 

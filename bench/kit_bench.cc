@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/hosts/offscreen_host.h"
 #include "ui/kit/button.h"
 #include "ui/kit/check_box.h"
 #include "ui/kit/combo_box.h"
@@ -14,7 +15,6 @@
 #include "ui/kit/image_view.h"
 #include "ui/kit/label.h"
 #include "ui/kit/list_box.h"
-#include "ui/kit/offscreen_host.h"
 #include "ui/kit/page_view.h"
 #include "ui/kit/progress_bar.h"
 #include "ui/kit/text.h"

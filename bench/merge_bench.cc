@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 #include "imagelib/library_synth.h"
 #include "imagelib/stream.h"
 #include "mini/mini_res_file_info.h"

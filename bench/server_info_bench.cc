@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 #include "model/server_info.h"
 #include "model/server_info_text.h"
 

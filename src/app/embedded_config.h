@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/cipher.h"
-#include "app/keys.h"
+#include "crypto/cipher.h"
+#include "crypto/keys.h"
 
 namespace brevlin {
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <utility>
 
-#include "app/keys.h"
 #include "app/server_lists_fill.h"
+#include "crypto/keys.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"

@@ -19,11 +19,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/cipher.h"
 #include "app/embedded_config.h"
 #include "app/server_lists_view.h"
 #include "app/shield.h"
-#include "model/message_type.h"
+#include "base/bytes.h"
+#include "base/message_type.h"
 #include "model/server_info.h"
 #include "platform/http_client.h"
 

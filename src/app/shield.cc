@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 #include "stored/serverinfo_texts.h"
 
 namespace brevlin {

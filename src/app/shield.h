@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/cipher.h"
+#include "base/bytes.h"
 #include "platform/shared_library.h"
 
 namespace brevlin {

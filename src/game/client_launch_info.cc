@@ -4,7 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/cipher.h"
+#include "base/base64.h"
+#include "crypto/cipher.h"
 
 namespace brevlin {
 

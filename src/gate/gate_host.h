@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "model/message_type.h"
+#include "base/message_type.h"
 
 namespace brevlin {
 

@@ -2,12 +2,12 @@
 
 #include <asio/error.hpp>
 
-#include "app/keys.h"
+#include "base/frame.h"
+#include "base/msg_encoding.h"
+#include "crypto/keys.h"
 #include "gate/change_password_dialog.h"
-#include "gate/frame.h"
 #include "gate/get_back_password_dialog.h"
 #include "gate/ip_address.h"
-#include "gate/msg_encoding.h"
 #include "gate/new_account_dialog.h"
 #include "gate/selected_server.h"
 #include "log/logger.h"

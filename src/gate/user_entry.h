@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "model/short_string.h"
+#include "base/short_string.h"
 
 namespace brevlin {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/short_string.h"
+#include "base/short_string.h"
 
 namespace brevlin {
 

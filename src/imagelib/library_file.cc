@@ -4,7 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "app/cipher.h"
+#include "base/six_bit_buffer.h"
+#include "crypto/cipher.h"
 #include "imagelib/path_names.h"
 
 namespace brevlin {

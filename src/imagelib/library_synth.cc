@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/cipher.h"
+#include "base/zlib_codec.h"
+#include "crypto/cipher.h"
 #include "imagelib/library_file.h"
 #include "imagelib/stream.h"
-#include "model/zlib_codec.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION

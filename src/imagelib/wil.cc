@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/keys.h"
+#include "base/zlib_codec.h"
+#include "crypto/keys.h"
 #include "imagelib/library_file.h"
 #include "imagelib/path_names.h"
-#include "model/zlib_codec.h"
 #include "platform/clock.h"
 
 // Private copy of the decoder, so other users of stb_image in the program do not clash.

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sync_obj.h"
 #include "log/log_date.h"
 #include "log/log_entry.h"
 #include "log/log_level.h"
-#include "model/sync_obj.h"
 #include "platform/file_share.h"
 #include "platform/local_time.h"
 

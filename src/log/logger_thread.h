@@ -10,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "base/sync_obj.h"
 #include "log/logger.h"
-#include "model/sync_obj.h"
 
 namespace brevlin {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/zlib_codec.h"
 #include "imagelib/path_names.h"
 #include "mini/downloader.h"
 #include "mini/mini_texts.h"
-#include "model/zlib_codec.h"
 #include "platform/clock.h"
 
 namespace brevlin {

@@ -13,10 +13,10 @@
 #include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
 
-#include "app/keys.h"
+#include "base/sync_obj.h"
+#include "crypto/keys.h"
 #include "log/logger.h"
 #include "mini/mini_texts.h"
-#include "model/sync_obj.h"
 #include "stored/mini_texts.h"
 
 namespace brevlin {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/cipher.h"
-#include "app/keys.h"
+#include "base/zlib_codec.h"
+#include "crypto/cipher.h"
+#include "crypto/keys.h"
+#include "crypto/md5.h"
 #include "imagelib/path_names.h"
-#include "model/zlib_codec.h"
 #include "platform/clock.h"
 
 namespace brevlin {

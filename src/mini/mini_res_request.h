@@ -25,8 +25,8 @@
 #include <string>
 #include <string_view>
 
-#include "gate/frame.h"
-#include "gate/msg_encoding.h"
+#include "base/frame.h"
+#include "base/msg_encoding.h"
 
 namespace brevlin {
 

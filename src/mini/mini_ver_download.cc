@@ -1,6 +1,6 @@
 #include "mini/mini_ver_download.h"
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 #include "imagelib/path_names.h"
 #include "log/logger.h"
 #include "mini/download_manager.h"

@@ -2,9 +2,10 @@
 
 #include <stdexcept>
 
-#include "app/cipher.h"
+#include "base/zlib_codec.h"
+#include "crypto/cipher.h"
+#include "crypto/md5.h"
 #include "mini/mini_res_file_info.h"
-#include "model/zlib_codec.h"
 
 namespace brevlin {
 

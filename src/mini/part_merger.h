@@ -19,11 +19,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sync_obj.h"
 #include "imagelib/stream.h"
 #include "mini/mini_res_file_info.h"
 #include "mini/mini_res_request.h"
 #include "mini/sort_list.h"
-#include "model/sync_obj.h"
 
 namespace brevlin {
 

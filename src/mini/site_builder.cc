@@ -4,14 +4,15 @@
 #include <map>
 #include <stdexcept>
 
-#include "app/cipher.h"
+#include "base/bytes.h"
+#include "base/zlib_codec.h"
+#include "crypto/md5.h"
 #include "imagelib/library_file.h"
 #include "imagelib/path_names.h"
 #include "imagelib/stream.h"
 #include "mini/mini_res_file_info.h"
 #include "mini/package_writer.h"
 #include "mini/wzl_merge.h"
-#include "model/zlib_codec.h"
 
 namespace brevlin {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/sync_obj.h"
+#include "base/sync_obj.h"
 
 namespace brevlin {
 

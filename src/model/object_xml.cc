@@ -4,7 +4,7 @@
 #include <charconv>
 #include <sstream>
 
-#include "model/same_text.h"
+#include "base/same_text.h"
 
 namespace brevlin::object_xml {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 #include "model/object_xml.h"
 #include "model/published_assign.h"
 #include "model/server_info_text.h"

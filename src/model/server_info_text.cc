@@ -6,8 +6,10 @@
 #include <memory>
 #include <mutex>
 
+#include "base/base64.h"
+#include "base/zlib_codec.h"
+#include "crypto/cipher.h"
 #include "model/server_info_error.h"
-#include "model/zlib_codec.h"
 
 namespace brevlin {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/cipher.h"
+#include "base/bytes.h"
 #include "model/server_info_limits.h"
 
 namespace brevlin {

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 #include "model/object_xml.h"
 #include "model/server_info_text.h"
 

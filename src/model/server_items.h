@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/cipher.h"
+#include "base/bytes.h"
 #include "model/collection.h"
 #include "model/server_info_error.h"
 #include "model/server_info_types.h"

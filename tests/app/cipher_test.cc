@@ -1,10 +1,12 @@
-#include "app/cipher.h"
+#include "crypto/cipher.h"
+#include "base/base64.h"
+#include "base/six_bit_buffer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 
 namespace brevlin {
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/termination.h"
+#include "crypto/cipher.h"
 #include "log/logger.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <set>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 #include "fake_server_lists_view.h"
 #include "model/server_info_json.h"
 #include "model/server_info_limits.h"

@@ -11,13 +11,13 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
 
-#include "app/keys.h"
+#include "base/frame.h"
+#include "base/msg_encoding.h"
+#include "crypto/keys.h"
 #include "fakes.h"
 #include "gate/change_password_dialog.h"
-#include "gate/frame.h"
 #include "gate/gate_session.h"
 #include "gate/get_back_password_dialog.h"
-#include "gate/msg_encoding.h"
 #include "gate/new_account_dialog.h"
 #include "gate/selected_server.h"
 #include "gate_sim.h"

@@ -8,8 +8,8 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
 
-#include "gate/frame.h"
-#include "gate/msg_encoding.h"
+#include "base/frame.h"
+#include "base/msg_encoding.h"
 #include "gate/user_entry.h"
 #include "gate_sim.h"
 #include "platform/codepage.h"

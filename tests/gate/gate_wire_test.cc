@@ -4,7 +4,7 @@
 
 #include <asio/error.hpp>
 
-#include "gate/frame.h"
+#include "base/frame.h"
 #include "gate/gate_session.h"
 #include "gate/ip_address.h"
 #include "gate/user_entry.h"

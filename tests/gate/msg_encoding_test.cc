@@ -1,4 +1,4 @@
-#include "gate/msg_encoding.h"
+#include "base/msg_encoding.h"
 
 #include <gtest/gtest.h>
 

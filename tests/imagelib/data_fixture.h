@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/cipher.h"
+#include "base/zlib_codec.h"
+#include "crypto/cipher.h"
 #include "imagelib/formats.h"
 #include "imagelib/library_file.h"
 #include "imagelib/stream.h"
-#include "model/zlib_codec.h"
 
 namespace brevlin::testing {
 

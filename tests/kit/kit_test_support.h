@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "ui/hosts/offscreen_host.h"
 #include "ui/kit/event_loop.h"
 #include "ui/kit/image.h"
-#include "ui/kit/offscreen_host.h"
 #include "ui/kit/window.h"
 
 namespace brevlin::kit::testing {

@@ -14,8 +14,8 @@
 #include <asio/local/stream_protocol.hpp>
 #include <asio/write.hpp>
 
-#include "platform/sdl/sdl_host.h"
 #include "support/wall_clock_loop.h"
+#include "ui/hosts/sdl_host.h"
 #include "ui/kit/window.h"
 
 // Last: Xlib's macros (None, Bool, Status) must not reach the headers above.

@@ -21,7 +21,7 @@
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 #include "gate/fakes.h"
 #include "gate/gate_session.h"
 #include "gate_sim.h"

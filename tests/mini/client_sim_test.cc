@@ -8,7 +8,7 @@
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 #include "game/client_launch_info.h"
 #include "mini/local_server.h"
 #include "support/run_process.h"

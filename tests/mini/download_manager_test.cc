@@ -13,12 +13,12 @@
 
 #include <asio/io_context.hpp>
 
+#include "base/zlib_codec.h"
 #include "client_probe.h"
 #include "imagelib/library_file.h"
 #include "manual_clock.h"
 #include "mini/mini_ver_download.h"
 #include "mini_fixture.h"
-#include "model/zlib_codec.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 #include "imagelib/library_file.h"
 #include "imagelib/path_names.h"
 #include "mini/mini_res_file_info.h"

@@ -3,9 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/cipher.h"
+#include "base/zlib_codec.h"
+#include "crypto/cipher.h"
+#include "crypto/md5.h"
 #include "mini_fixture.h"
-#include "model/zlib_codec.h"
 #include "platform/clock.h"
 #include "support/temp_dir.h"
 

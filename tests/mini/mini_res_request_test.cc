@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 #include "game/client_launch_info.h"
 #include "mini/local_server.h"
 #include "mini/mini_clock.h"

@@ -3,12 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/cipher.h"
+#include "base/bytes.h"
+#include "base/zlib_codec.h"
 #include "imagelib/library_file.h"
 #include "imagelib/library_synth.h"
 #include "mini/mini_res_file_info.h"
 #include "mini_fixture.h"
-#include "model/zlib_codec.h"
 #include "support/temp_dir.h"
 
 namespace brevlin {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 #include "model/server_info.h"
 #include "model/server_info_text.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/keys.h"
+#include "crypto/cipher.h"
+#include "crypto/keys.h"
 #include "model/server_info.h"
 #include "model/server_info_text.h"
 #include "support/temp_dir.h"

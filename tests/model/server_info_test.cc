@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 #include "model/server_info_json.h"
 #include "model/server_info_limits.h"
 #include "model/server_info_text.h"

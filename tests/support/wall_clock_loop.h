@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "ui/hosts/offscreen_host.h"
 #include "ui/kit/event_loop.h"
-#include "ui/kit/offscreen_host.h"
 
 namespace brevlin::testing {
 

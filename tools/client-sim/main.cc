@@ -9,7 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 #include "game/client_launch_info.h"
 #include "sim_runner.h"
 

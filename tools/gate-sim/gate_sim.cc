@@ -9,8 +9,8 @@
 #include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
 
-#include "gate/frame.h"
-#include "gate/msg_encoding.h"
+#include "base/frame.h"
+#include "base/msg_encoding.h"
 #include "gate/user_entry.h"
 #include "platform/codepage.h"
 

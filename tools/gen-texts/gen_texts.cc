@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/cipher.h"
-#include "app/keys.h"
+#include "crypto/cipher.h"
+#include "crypto/keys.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ std::string Unescape(const std::string& s) {
 
 bool IsIdentifier(const std::string& s) {
   if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
-  return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 // Writes only when the content changed, so an unchanged table does not rebuild its users.

@@ -1,8 +1,8 @@
 // brevlin-pack sixbit encode|decode: the 6-bit text of the gate and local-server links.
 #include <CLI/CLI.hpp>
 
+#include "base/msg_encoding.h"
 #include "commands.h"
-#include "gate/msg_encoding.h"
 #include "pack_io.h"
 
 namespace brevlin::pack {

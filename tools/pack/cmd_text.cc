@@ -2,8 +2,8 @@
 // cipher under the text key), for addresses and messages an operator wants to carry.
 #include <CLI/CLI.hpp>
 
-#include "app/cipher.h"
 #include "commands.h"
+#include "crypto/cipher.h"
 #include "pack_io.h"
 
 namespace brevlin::pack {

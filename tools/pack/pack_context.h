@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 
 namespace brevlin::pack {
 

@@ -1,4 +1,4 @@
-#include "model/sync_obj.h"
+#include "base/sync_obj.h"
 
 #include <algorithm>
 #include <cinttypes>

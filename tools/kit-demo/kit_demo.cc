@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/sdl/sdl_host.h"
+#include "ui/hosts/sdl_host.h"
 #include "ui/kit/button.h"
 #include "ui/kit/check_box.h"
 #include "ui/kit/combo_box.h"

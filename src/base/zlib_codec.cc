@@ -1,4 +1,4 @@
-#include "model/zlib_codec.h"
+#include "base/zlib_codec.h"
 
 #include <zlib.h>
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "app/cipher.h"
+#include "base/bytes.h"
 
 namespace brevlin {
 

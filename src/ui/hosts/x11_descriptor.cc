@@ -1,4 +1,4 @@
-#include "platform/sdl/x11_descriptor.h"
+#include "ui/hosts/x11_descriptor.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

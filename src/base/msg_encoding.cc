@@ -1,6 +1,6 @@
-#include "gate/msg_encoding.h"
+#include "base/msg_encoding.h"
 
-#include "gate/msg_encoding_x86.h"
+#include "base/msg_encoding_x86.h"
 
 #include <algorithm>
 #include <cstring>
@@ -129,9 +129,7 @@ TMsgHeader DecodeMsgHeader(std::string_view text) {
   return header;
 }
 
-std::string EncodeMsgText(std::string_view text) {
-  return EncodeMsgRecord(text.data(), text.size());
-}
+std::string EncodeMsgText(std::string_view text) { return EncodeMsgRecord(text.data(), text.size()); }
 
 std::string DecodeMsgText(std::string_view text) {
   if (text.empty()) return {};

@@ -1,4 +1,4 @@
-#include "gate/msg_encoding_x86.h"
+#include "base/msg_encoding_x86.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -35,8 +35,8 @@ __attribute__((target("ssse3"))) std::size_t SixBitEncodeGroupsSsse3(const std::
     __m128i lead = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 2), shifted_mask), _mm_and_si128(v, keep_plain));
     // 32-bit shifts move y1 from byte 2 to byte 3 and bring y2 >> 2 into byte 3.
     __m128i c = _mm_shuffle_epi8(x, carry);
-    __m128i c_y1 = _mm_and_si128(_mm_slli_epi32(c, 8), carry_y1);   // y1 & 0x0C into byte 3
-    __m128i c_y2 = _mm_and_si128(_mm_srli_epi32(c, 2), carry_y2);   // (y2 >> 2) & 3 into byte 3
+    __m128i c_y1 = _mm_and_si128(_mm_slli_epi32(c, 8), carry_y1);  // y1 & 0x0C into byte 3
+    __m128i c_y2 = _mm_and_si128(_mm_srli_epi32(c, 2), carry_y2);  // (y2 >> 2) & 3 into byte 3
     __m128i out = _mm_add_epi8(_mm_or_si128(lead, _mm_or_si128(c_y1, c_y2)), base);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + done * 4), out);
     done += 4;
@@ -131,8 +131,7 @@ __attribute__((target("avx2"))) std::size_t SixBitDecodeGroupsAvx2(const char* s
     __m256i sl = _mm256_slli_epi16(k, 2);
     __m256i p = _mm256_or_si256(_mm256_and_si256(sl, hi_mask), _mm256_and_si256(k, lo_mask));
     __m256i k4 = _mm256_shuffle_epi8(k, fourth);
-    __m256i q =
-        _mm256_or_si256(_mm256_and_si256(k4, k4_plain), _mm256_and_si256(_mm256_slli_epi16(k4, 2), k4_shifted));
+    __m256i q = _mm256_or_si256(_mm256_and_si256(k4, k4_plain), _mm256_and_si256(_mm256_slli_epi16(k4, 2), k4_shifted));
     __m256i bytes = _mm256_shuffle_epi8(_mm256_xor_si256(_mm256_or_si256(p, q), whiten), pack);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + done * 3), _mm256_permutevar8x32_epi32(bytes, join));
     done += 8;

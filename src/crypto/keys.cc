@@ -1,7 +1,7 @@
-#include "app/keys.h"
+#include "crypto/keys.h"
 
-#include "app/cipher.h"
 #include "builtin_keys.h"
+#include "crypto/cipher.h"
 
 namespace brevlin {
 

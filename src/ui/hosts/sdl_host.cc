@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_host.h"
+#include "ui/hosts/sdl_host.h"
 
 #include <SDL.h>
 
@@ -7,7 +7,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "platform/sdl/x11_descriptor.h"
+#include "ui/hosts/x11_descriptor.h"
 
 namespace brevlin::platform {
 

@@ -2,7 +2,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "app/keys.h"
+#include "crypto/keys.h"
 
 namespace brevlin {
 namespace {

@@ -8,20 +8,17 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "base/bytes.h"
 
 namespace brevlin {
 
-using Bytes = std::vector<std::uint8_t>;
 using Iv = std::array<std::uint8_t, 8>;
 
-class CipherError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// One error for every byte text that does not decipher, a bad Base64 text included.
+using CipherError = CodecError;
 
 inline constexpr std::size_t kCipherOverhead = 8;
 
@@ -41,26 +38,5 @@ std::string EncryptBuffer(std::span<const std::uint8_t> plain, std::string_view 
 
 // Deciphers a byte buffer (the enciphered image records of DATA libraries).
 Bytes DecryptBuffer(std::span<const std::uint8_t> cipher, std::string_view key);
-
-// MD5 digest of the bytes as 32 lower-case hexadecimal characters (the password digest
-// of the micro-client version package, the checksums of the resource site).
-std::string Md5Hex(std::span<const std::uint8_t> data);
-
-// The 6-bit transformation of the image-library headers. EncodeBuf6 writes the
-// characters and a zero to dest (room: SixBitEncodedLength(len) + 1) and returns their
-// number. DecodeBuf6 decodes complete groups of four characters only, three bytes each
-// (a trailing partial group is ignored), writes no terminating zero and returns the
-// number of bytes written.
-std::size_t EncodeBuf6(std::span<const std::uint8_t> src, char* dest);
-std::size_t DecodeBuf6(std::string_view src, std::uint8_t* dest);
-
-// Standard Base64 ("A-Z a-z 0-9 + /", "=" padding). Decoding throws CipherError on
-// characters outside the alphabet or a bad length.
-std::string Base64Encode(std::span<const std::uint8_t> bytes);
-Bytes Base64Decode(std::string_view text);
-
-inline std::span<const std::uint8_t> AsBytes(std::string_view s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
 
 }  // namespace brevlin

@@ -1,4 +1,4 @@
-#include "ui/kit/offscreen_host.h"
+#include "ui/hosts/offscreen_host.h"
 
 #include <algorithm>
 #include <cstring>

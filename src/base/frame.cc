@@ -1,4 +1,4 @@
-#include "gate/frame.h"
+#include "base/frame.h"
 
 namespace brevlin {
 
