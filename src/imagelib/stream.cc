@@ -10,7 +10,6 @@ namespace brevlin {
 namespace {
 // Writes below this size wait in the file stream's buffer for the ones that follow.
 constexpr std::size_t kWriteBuffer = 1 << 16;
-constexpr std::int64_t kCopyPiece = 1 << 20;
 
 std::span<const std::uint8_t> BytesOf(const void* Buffer, std::size_t Count) {
   return {static_cast<const std::uint8_t*>(Buffer), Count};
@@ -44,34 +43,6 @@ void TMemoryStream::Write(const void* Buffer, std::size_t Count) {
   if (end > FData.size()) FData.resize(end);
   if (Count > 0) std::memcpy(FData.data() + FPosition, Buffer, Count);
   FPosition = static_cast<std::int64_t>(end);
-}
-
-void TStream::CopyFrom(TStream& Source, std::int64_t Count) {
-  if (Count <= 0) return;
-  if (auto* mem = dynamic_cast<TMemoryStream*>(&Source)) {
-    // The bytes are in memory already: write them straight from there.
-    auto rest = mem->Remaining();
-    if (static_cast<std::int64_t>(rest.size()) < Count) throw EStreamError("Stream read error");
-    for (std::int64_t done = 0; done < Count; done += kCopyPiece) {
-      const auto piece = static_cast<std::size_t>(std::min(kCopyPiece, Count - done));
-      Write(rest.data() + done, piece);
-    }
-    Source.Seek(Source.Position() + Count);
-    return;
-  }
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(kCopyPiece, Count)));
-  while (Count > 0) {
-    const auto piece =
-        static_cast<std::size_t>(std::min<std::int64_t>(Count, static_cast<std::int64_t>(buffer.size())));
-    Source.ReadBuffer(buffer.data(), piece);
-    Write(buffer.data(), piece);
-    Count -= static_cast<std::int64_t>(piece);
-  }
-}
-
-std::span<const std::uint8_t> TMemoryStream::Remaining() const {
-  const auto pos = std::min<std::size_t>(static_cast<std::size_t>(FPosition), FData.size());
-  return std::span<const std::uint8_t>(FData).subspan(pos);
 }
 
 TFileStream::TFileStream(const std::filesystem::path& Path, TFileMode Mode) : FPath(Path) {

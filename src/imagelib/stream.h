@@ -46,9 +46,6 @@ class TStream {
   // Writes the pieces one after the other at the position, as Write would each; a file
   // hands them to the system together.
   virtual void WritePieces(platform::BytePieces Pieces);
-  // Copies Count bytes from Source's position to this stream's position, through a
-  // buffer of at most 1 MiB; throws when Source ends first.
-  void CopyFrom(TStream& Source, std::int64_t Count);
 
  protected:
   std::int64_t FPosition = 0;
@@ -65,8 +62,6 @@ class TMemoryStream : public TStream {
 
   std::vector<std::uint8_t>& Data() { return FData; }
   const std::vector<std::uint8_t>& Data() const { return FData; }
-  // The bytes from the position to the end, without copying.
-  std::span<const std::uint8_t> Remaining() const;
 
  private:
   std::vector<std::uint8_t> FData;
