@@ -8,8 +8,13 @@
 namespace brevlin {
 
 namespace {
-constexpr std::int64_t kCopyPiece = 1 << 20;
+// Writes below this size wait in the file stream's buffer for the ones that follow.
+constexpr std::size_t kWriteBuffer = 1 << 16;
+
+std::span<const std::uint8_t> BytesOf(const void* Buffer, std::size_t Count) {
+  return {static_cast<const std::uint8_t*>(Buffer), Count};
 }
+}  // namespace
 
 void TStream::Seek(std::int64_t Position) {
   if (Position < 0) throw EStreamError("Stream seek error");
@@ -20,27 +25,8 @@ void TStream::ReadBuffer(void* Buffer, std::size_t Count) {
   if (Read(Buffer, Count) != Count) throw EStreamError("Stream read error");
 }
 
-void TStream::CopyFrom(TStream& Source, std::int64_t Count) {
-  if (Count <= 0) return;
-  if (auto* mem = dynamic_cast<TMemoryStream*>(&Source)) {
-    // The bytes are in memory already: write them straight from there.
-    auto rest = mem->Remaining();
-    if (static_cast<std::int64_t>(rest.size()) < Count) throw EStreamError("Stream read error");
-    for (std::int64_t done = 0; done < Count; done += kCopyPiece) {
-      const auto piece = static_cast<std::size_t>(std::min(kCopyPiece, Count - done));
-      Write(rest.data() + done, piece);
-    }
-    Source.Seek(Source.Position() + Count);
-    return;
-  }
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(kCopyPiece, Count)));
-  while (Count > 0) {
-    const auto piece =
-        static_cast<std::size_t>(std::min<std::int64_t>(Count, static_cast<std::int64_t>(buffer.size())));
-    Source.ReadBuffer(buffer.data(), piece);
-    Write(buffer.data(), piece);
-    Count -= static_cast<std::int64_t>(piece);
-  }
+void TStream::WritePieces(platform::BytePieces Pieces) {
+  for (const auto& piece : Pieces) Write(piece.data(), piece.size());
 }
 
 std::size_t TMemoryStream::Read(void* Buffer, std::size_t Count) {
@@ -59,69 +45,83 @@ void TMemoryStream::Write(const void* Buffer, std::size_t Count) {
   FPosition = static_cast<std::int64_t>(end);
 }
 
-std::span<const std::uint8_t> TMemoryStream::Remaining() const {
-  const auto pos = std::min<std::size_t>(static_cast<std::size_t>(FPosition), FData.size());
-  return std::span<const std::uint8_t>(FData).subspan(pos);
+TFileStream::TFileStream(const std::filesystem::path& Path, TFileMode Mode) : FPath(Path) {
+  if (!FFile.Open(Path, Mode)) throw EStreamError("Cannot open file \"" + PathToUtf8(Path) + "\"");
 }
 
-TFileStream::TFileStream(const std::filesystem::path& Path, TFileMode Mode) : FPath(Path), FBuffer(1 << 16) {
-  FFile.rdbuf()->pubsetbuf(FBuffer.data(), static_cast<std::streamsize>(FBuffer.size()));
-  std::ios::openmode mode = std::ios::binary | std::ios::in;
-  if (Mode == TFileMode::ReadWrite) mode |= std::ios::out;
-  if (Mode == TFileMode::Create) mode |= std::ios::out | std::ios::trunc;
-  FFile.open(Path, mode);
-  if (!FFile.is_open()) throw EStreamError("Cannot open file \"" + PathToUtf8(Path) + "\"");
-}
-
-void TFileStream::PlaceFor(LastOp op) {
-  // A file stream must be repositioned between reads and writes; seeking only when
-  // needed keeps sequential writes in the buffer.
-  if (FLast == op && FFilePos == FPosition) return;
-  FFile.clear();
-  if (op == LastOp::Read) {
-    FFile.seekg(FPosition);
-  } else {
-    FFile.seekp(FPosition);
+TFileStream::~TFileStream() {
+  try {
+    Flush();
+  } catch (const EStreamError&) {
+    // Nobody to tell: a writer that cares has flushed already.
   }
-  if (!FFile) throw EStreamError("Stream seek error in \"" + PathToUtf8(FPath) + "\"");
-  FLast = op;
-  FFilePos = FPosition;
 }
 
 std::size_t TFileStream::Read(void* Buffer, std::size_t Count) {
   if (Count == 0) return 0;
-  PlaceFor(LastOp::Read);
-  FFile.read(static_cast<char*>(Buffer), static_cast<std::streamsize>(Count));
-  const auto n = static_cast<std::size_t>(FFile.gcount());
-  FFile.clear();
-  FPosition += static_cast<std::int64_t>(n);
-  FFilePos = n == Count ? FPosition : -1;
-  return n;
+  Flush();  // the bytes asked for may still be in the buffer
+  const std::int64_t n = FFile.ReadAt(Buffer, Count, FPosition);
+  if (n < 0) throw EStreamError("Stream read error in \"" + PathToUtf8(FPath) + "\"");
+  FPosition += n;
+  return static_cast<std::size_t>(n);
 }
 
 void TFileStream::Write(const void* Buffer, std::size_t Count) {
   if (Count == 0) return;
-  PlaceFor(LastOp::Write);
-  FFile.write(static_cast<const char*>(Buffer), static_cast<std::streamsize>(Count));
-  if (!FFile) {
-    FFilePos = -1;
-    throw EStreamError("Stream write error in \"" + PathToUtf8(FPath) + "\"");
+  const auto bytes = BytesOf(Buffer, Count);
+  const bool follows = !FPending.empty() && PendingEnd() == FPosition;
+  if (follows ? FPending.size() + Count > kWriteBuffer : Count >= kWriteBuffer) {
+    const std::span<const std::uint8_t> piece[] = {bytes};
+    WriteThrough(piece);
+    return;
   }
+  if (!follows) {
+    Flush();
+    FPendingAt = FPosition;
+  }
+  FPending.insert(FPending.end(), bytes.begin(), bytes.end());
   FPosition += static_cast<std::int64_t>(Count);
-  FFilePos = FPosition;
+}
+
+void TFileStream::WritePieces(platform::BytePieces Pieces) { WriteThrough(Pieces); }
+
+void TFileStream::WriteThrough(platform::BytePieces Pieces) {
+  std::vector<std::span<const std::uint8_t>> all;
+  std::int64_t at = FPosition;
+  if (!FPending.empty() && PendingEnd() == FPosition) {
+    // The buffered run goes along in the same call.
+    all.reserve(Pieces.size() + 1);
+    all.emplace_back(FPending);
+    at = FPendingAt;
+  } else {
+    Flush();
+    all.reserve(Pieces.size());
+  }
+  std::int64_t count = 0;
+  for (const auto& piece : Pieces) {
+    all.push_back(piece);
+    count += static_cast<std::int64_t>(piece.size());
+  }
+  HandOver(all, at);
+  FPosition += count;
+}
+
+void TFileStream::HandOver(platform::BytePieces Pieces, std::int64_t At) {
+  const bool ok = FFile.WriteAt(Pieces, At);
+  FPending.clear();  // part of it may have reached the file; none of it is kept twice
+  if (!ok) throw EStreamError("Stream write error in \"" + PathToUtf8(FPath) + "\"");
 }
 
 std::int64_t TFileStream::Size() {
-  if (FLast == LastOp::Write) Flush();
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(FPath, ec);
-  if (ec) throw EStreamError("Cannot read the size of \"" + PathToUtf8(FPath) + "\"");
-  return static_cast<std::int64_t>(size);
+  const std::int64_t size = FFile.Size();
+  if (size < 0) throw EStreamError("Cannot read the size of \"" + PathToUtf8(FPath) + "\"");
+  return FPending.empty() ? size : std::max(size, PendingEnd());
 }
 
 void TFileStream::Flush() {
-  FFile.flush();
-  if (!FFile) throw EStreamError("Stream write error in \"" + PathToUtf8(FPath) + "\"");
+  if (FPending.empty()) return;
+  const std::span<const std::uint8_t> piece[] = {FPending};
+  HandOver(piece, FPendingAt);
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& Path) {

@@ -5,10 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/random_access_file.h"
 
 namespace brevlin {
 
@@ -42,9 +43,9 @@ class TStream {
   void WriteValue(const T& v) {
     Write(&v, sizeof v);
   }
-  // Copies Count bytes from Source's position to this stream's position, through a
-  // buffer of at most 1 MiB; throws when Source ends first.
-  void CopyFrom(TStream& Source, std::int64_t Count);
+  // Writes the pieces one after the other at the position, as Write would each; a file
+  // hands them to the system together.
+  virtual void WritePieces(platform::BytePieces Pieces);
 
  protected:
   std::int64_t FPosition = 0;
@@ -61,40 +62,44 @@ class TMemoryStream : public TStream {
 
   std::vector<std::uint8_t>& Data() { return FData; }
   const std::vector<std::uint8_t>& Data() const { return FData; }
-  // The bytes from the position to the end, without copying.
-  std::span<const std::uint8_t> Remaining() const;
 
  private:
   std::vector<std::uint8_t> FData;
 };
 
-enum class TFileMode {
-  Read,       // existing file, read only (others may still read and write it)
-  ReadWrite,  // existing file, read and write
-  Create,     // new empty file (an existing one is emptied), read and write
-};
+using TFileMode = platform::FileAccess;
 
+// A file with a small write buffer: runs of small writes reach the system as one write,
+// larger writes go to it directly. Reads are not buffered (the readers read whole
+// records and blocks at once). Other processes may still read and write the file.
 class TFileStream : public TStream {
  public:
   // Throws EStreamError naming the path when the file cannot be opened.
   TFileStream(const std::filesystem::path& Path, TFileMode Mode);
+  // Writes what is still buffered; a failure there is lost, so writers call Flush.
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
 
   std::size_t Read(void* Buffer, std::size_t Count) override;
   void Write(const void* Buffer, std::size_t Count) override;
+  void WritePieces(platform::BytePieces Pieces) override;
   std::int64_t Size() override;
   // Pushes buffered writes to the file; throws when that fails.
   void Flush();
   const std::filesystem::path& Path() const { return FPath; }
 
  private:
-  enum class LastOp { None, Read, Write };
-  void PlaceFor(LastOp op);
+  // Writes Pieces at the position, after whatever is buffered when it ends there.
+  void WriteThrough(platform::BytePieces Pieces);
+  // Writes Pieces at the file offset At; the buffer is empty afterwards, also on failure.
+  void HandOver(platform::BytePieces Pieces, std::int64_t At);
+  std::int64_t PendingEnd() const { return FPendingAt + static_cast<std::int64_t>(FPending.size()); }
 
   std::filesystem::path FPath;
-  std::fstream FFile;
-  std::vector<char> FBuffer;
-  LastOp FLast = LastOp::None;
-  std::int64_t FFilePos = -1;  // where the underlying file stands, -1 when unknown
+  platform::RandomAccessFile FFile;
+  std::vector<std::uint8_t> FPending;  // written but not yet handed to the file
+  std::int64_t FPendingAt = 0;         // file offset of FPending's first byte
 };
 
 // The whole file in memory; throws EStreamError when it cannot be read.

@@ -1,9 +1,10 @@
 #include "mini/wzl_merge.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
-#include <optional>
+#include <span>
 #include <vector>
 
 #include "imagelib/library_file.h"
@@ -14,33 +15,37 @@ namespace brevlin {
 namespace {
 
 using Entries = std::vector<std::int32_t>;
+// Every image's block inside the part's bytes; empty for an image of length 0 and for the
+// images past the part's end.
+using Blocks = std::vector<std::span<const std::uint8_t>>;
 
-// The length of every image of the part (nothing for images the part does not reach),
-// checked before anything is written.
-std::vector<std::optional<std::uint32_t>> ScanPart(TStream& PartData, std::int32_t Count) {
+// The part's bytes in memory: a memory stream's own, anything else read whole.
+std::span<const std::uint8_t> PartBytes(TStream& PartData, std::vector<std::uint8_t>& Holder) {
+  if (auto* mem = dynamic_cast<TMemoryStream*>(&PartData)) return mem->Data();
+  Holder.resize(static_cast<std::size_t>(PartData.Size()));
   PartData.Seek(0);
-  std::uint32_t mark = 0;
-  if (PartData.Read(&mark, 4) != 4 || mark != kPartFileMark) throw EMergeError("校验失败 Part !");
-  const std::int64_t size = PartData.Size();
-  std::vector<std::optional<std::uint32_t>> lengths(static_cast<std::size_t>(Count));
-  std::int64_t pos = 4;
-  for (std::int32_t i = 0; i < Count; ++i) {
-    if (size - pos < 4) break;
-    std::uint32_t n = 0;
-    PartData.Seek(pos);
-    PartData.ReadBuffer(&n, 4);
-    pos += 4;
-    if (n > size - pos) throw EMergeError("part data end inside image " + std::to_string(i));
-    lengths[static_cast<std::size_t>(i)] = n;
-    pos += n;
-  }
-  return lengths;
+  PartData.ReadBuffer(Holder.data(), Holder.size());
+  return Holder;
 }
 
-std::int64_t TotalLength(const std::vector<std::optional<std::uint32_t>>& lengths) {
-  std::int64_t total = 0;
-  for (const auto& n : lengths) total += n.value_or(0);
-  return total;
+// Finds the block of every image of the part, checked before anything is written.
+Blocks ScanPart(std::span<const std::uint8_t> Part, std::int32_t Count) {
+  std::uint32_t mark = 0;
+  if (Part.size() >= 4) std::memcpy(&mark, Part.data(), 4);
+  if (mark != kPartFileMark) throw EMergeError("校验失败 Part !");
+  Blocks blocks(static_cast<std::size_t>(Count));
+  std::size_t pos = 4;
+  for (auto& block : blocks) {
+    if (Part.size() - pos < 4) break;
+    std::uint32_t n = 0;
+    std::memcpy(&n, Part.data() + pos, 4);
+    pos += 4;
+    if (n > Part.size() - pos)
+      throw EMergeError("part data end inside image " + std::to_string(&block - blocks.data()));
+    block = Part.subspan(pos, n);
+    pos += n;
+  }
+  return blocks;
 }
 
 bool AnyPresent(const Entries& entries, std::int32_t start, std::int32_t end) {
@@ -49,31 +54,19 @@ bool AnyPresent(const Entries& entries, std::int32_t start, std::int32_t end) {
 }
 
 // Appends the part's blocks at the end of Library and records their offsets. The blocks
-// go from the part's memory through the file's buffer: no copy of the whole part is made.
-void AppendImages(TStream& Library, TStream& PartData, const std::vector<std::optional<std::uint32_t>>& lengths,
-                  Entries& entries, std::int32_t StartIndex) {
+// go from the part's memory to the file in one write, without being copied together.
+void AppendImages(TStream& Library, const Blocks& blocks, Entries& entries, std::int32_t StartIndex) {
   const std::int64_t end = Library.Size();
-  if (end + TotalLength(lengths) > std::numeric_limits<std::int32_t>::max()) {
-    throw EMergeError("library would grow past 2 GiB: " + std::to_string(end));
+  std::int64_t at = end;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    entries[static_cast<std::size_t>(StartIndex) + i] = blocks[i].empty() ? kIndexEmpty : static_cast<std::int32_t>(at);
+    at += static_cast<std::int64_t>(blocks[i].size());
+    if (at > std::numeric_limits<std::int32_t>::max()) {
+      throw EMergeError("library would grow past 2 GiB: " + std::to_string(end));
+    }
   }
-  std::int64_t filled = 0;
-  PartData.Seek(4);
   Library.Seek(end);
-  for (std::size_t i = 0; i < lengths.size(); ++i) {
-    auto& entry = entries[static_cast<std::size_t>(StartIndex) + i];
-    if (!lengths[i]) {
-      entry = kIndexEmpty;  // the part ended before this image
-      continue;
-    }
-    PartData.Seek(PartData.Position() + 4);
-    if (*lengths[i] == 0) {
-      entry = kIndexEmpty;
-      continue;
-    }
-    entry = static_cast<std::int32_t>(end + filled);
-    Library.CopyFrom(PartData, *lengths[i]);
-    filled += *lengths[i];
-  }
+  Library.WritePieces(blocks);
 }
 
 void WriteEntries(TStream& s, std::int64_t indexOffset, const Entries& entries, std::int32_t from, std::int32_t to) {
@@ -97,8 +90,8 @@ Entries ReadWzxEntries(TFileStream& wzx) {
   return ReadIndexEntries(wzx, kWzxHeaderSize, wzx.ReadValue<TWZXIndexHeader>().IndexCount);
 }
 
-bool MergeWzl(const std::filesystem::path& wzlPath, std::int32_t StartIndex, std::int32_t EndIndex, TStream& PartData,
-              const std::vector<std::optional<std::uint32_t>>& lengths, std::int32_t ImageCount) {
+bool MergeWzl(const std::filesystem::path& wzlPath, std::int32_t StartIndex, std::int32_t EndIndex,
+              const Blocks& blocks, std::int32_t ImageCount) {
   const std::filesystem::path wzxPath = WzxPathOf(wzlPath);
   const bool newLibrary = !HoldsAtLeast(wzlPath, kWzlHeaderSize);
   TFileStream wzl(wzlPath, newLibrary ? TFileMode::Create : TFileMode::ReadWrite);
@@ -126,7 +119,7 @@ bool MergeWzl(const std::filesystem::path& wzlPath, std::int32_t StartIndex, std
     wzl.Seek(0);
     wzl.WriteValue(header);
   }
-  AppendImages(wzl, PartData, lengths, entries, StartIndex);
+  AppendImages(wzl, blocks, entries, StartIndex);
   wzl.Flush();
   if (wholeIndex) {
     wzx = std::make_unique<TFileStream>(wzxPath, TFileMode::Create);
@@ -142,7 +135,7 @@ bool MergeWzl(const std::filesystem::path& wzlPath, std::int32_t StartIndex, std
 }
 
 bool MergeData(const std::filesystem::path& path, std::int32_t StartIndex, std::int32_t EndIndex, TStream* HeaderData,
-               TStream& PartData, const std::vector<std::optional<std::uint32_t>>& lengths, std::int32_t ImageCount) {
+               const Blocks& blocks, std::int32_t ImageCount) {
   if (HeaderData == nullptr) throw EMergeError("no library header for " + PathToUtf8(path));
   const TPackDataHeader packageHeader = ReadDataHeader(*HeaderData);
 
@@ -183,7 +176,7 @@ bool MergeData(const std::filesystem::path& path, std::int32_t StartIndex, std::
     file = std::make_unique<TFileStream>(path, TFileMode::Create);
     WriteDataHeader(*file, header);
   }
-  AppendImages(*file, PartData, lengths, entries, StartIndex);
+  AppendImages(*file, blocks, entries, StartIndex);
   if (rebuild || moveIndex) {
     header.IndexOffSet = static_cast<std::int32_t>(file->Size());
     if (ImageCount > 0) WriteEntries(*file, header.IndexOffSet, entries, 0, ImageCount - 1);
@@ -204,9 +197,10 @@ bool MergePartFile(const std::filesystem::path& LibraryPath, std::int32_t StartI
     throw EMergeError("part range " + std::to_string(StartIndex) + ".." + std::to_string(EndIndex) +
                       " outside the library");
   }
-  const auto lengths = ScanPart(PartData, EndIndex - StartIndex + 1);
-  if (Format == wWZL) return MergeWzl(LibraryPath, StartIndex, EndIndex, PartData, lengths, ImageCount);
-  return MergeData(LibraryPath, StartIndex, EndIndex, HeaderData, PartData, lengths, ImageCount);
+  std::vector<std::uint8_t> holder;
+  const Blocks blocks = ScanPart(PartBytes(PartData, holder), EndIndex - StartIndex + 1);
+  if (Format == wWZL) return MergeWzl(LibraryPath, StartIndex, EndIndex, blocks, ImageCount);
+  return MergeData(LibraryPath, StartIndex, EndIndex, HeaderData, blocks, ImageCount);
 }
 
 }  // namespace brevlin

@@ -179,6 +179,32 @@ TEST(MergeWzl, PartEndingBeforeAnImagesLengthMakesTheRestEmpty) {
   EXPECT_EQ(entries[4], 0);
 }
 
+// A part of more images than one vectored write takes, given as a file (a parked part)
+// and as memory: both give the same library, every image where the index says.
+TEST(MergeLibrary, LargePartFromAFileOrFromMemory) {
+  TempDir dir;
+  const auto part = PartFile(PartBlocks(0, 2499));
+  const auto parked = dir / "parked.wzl0";
+  {
+    TFileStream f(parked, TFileMode::Create);
+    f.Write(part.data(), part.size());
+  }
+  for (const TWZLDATAFormat format : {wWZL, wDATA}) {
+    SCOPED_TRACE(format == wWZL ? "wzl" : "data");
+    const auto fromMemory = dir / (format == wWZL ? "m.wzl" : "m.data");
+    const auto fromFile = dir / (format == wWZL ? "f.wzl" : "f.data");
+    ASSERT_TRUE(Merge(fromMemory, 0, 2499, part, format, 2600));
+    TFileStream data(parked, TFileMode::Read);
+    TPackDataHeader header;
+    header.ImageCount = 2600;
+    TMemoryStream encoded;
+    WriteDataHeader(encoded, header);
+    ASSERT_TRUE(MergePartFile(fromFile, 0, 2499, &encoded, data, format, 2600));
+    EXPECT_EQ(ReadFile(fromFile), ReadFile(fromMemory));
+    ExpectImagesFromTheSite(fromMemory, format, 0, 2499);
+  }
+}
+
 TEST(MergeData, NewLibraryLayoutAndLaterParts) {
   TempDir dir;
   TPackDataHeader h;
