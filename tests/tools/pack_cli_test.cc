@@ -2,30 +2,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/run_process.h"
+#include "pack_process.h"
 #include "support/temp_dir.h"
 
 namespace brevlin {
 namespace {
 
+using testing::ExpectOneLineError;
+using testing::Pack;
 using testing::ProcessResult;
 using testing::ReadFile;
-using testing::RunProcess;
-
-ProcessResult Pack(const std::vector<std::string>& args, const std::string& input = {}) {
-  return RunProcess(testing::BuildBinDir() / "brevlin-pack", args, input);
-}
-
-// A failing command prints exactly one line on stderr and exits 1.
-void ExpectOneLineError(const ProcessResult& r, std::string_view mentions = {}) {
-  EXPECT_EQ(r.exit_code, 1);
-  ASSERT_FALSE(r.err.empty());
-  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  EXPECT_EQ(r.err.rfind("brevlin-pack: ", 0), 0u) << r.err;
-  if (!mentions.empty()) {
-    EXPECT_NE(r.err.find(mentions), std::string::npos) << r.err;
-  }
-}
 
 TEST(PackText, EncryptThenDecryptGivesTheTextBack) {
   ProcessResult enc = Pack({"text", "encrypt"}, "服务器列表\n");
@@ -56,10 +42,8 @@ TEST(PackSixbit, EncodesAndDecodesBytes) {
 }
 
 TEST(PackHelp, EverySubcommandHasHelp) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"},
-                                                                 {"text", "encrypt", "--help"},
-                                                                 {"sixbit", "decode", "--help"},
-                                                                 {"trailer", "write", "--help"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"text", "encrypt", "--help"}, {"sixbit", "decode", "--help"}, {"trailer", "write", "--help"}}) {
     ProcessResult r = Pack(args);
     EXPECT_EQ(r.exit_code, 0) << args.front();
     EXPECT_NE(r.out.find("Usage"), std::string::npos) << r.out;
@@ -73,11 +57,10 @@ class PackTrailer : public ::testing::Test {
 };
 
 TEST_F(PackTrailer, WriteThenReadGivesEveryValueBack) {
-  nlohmann::json config = {{"ConfigTitle", "龙城"},          {"ServerListURL", "local"},
-                           {"ServerListURL1", "http://a/1"}, {"ServerListURL2", "http://a/2"},
-                           {"UseShield", true},              {"ShieldInfoURL", "http://s/1"},
-                           {"ShieldInfoURL1", "http://s/2"}, {"SkinSize", 123},
-                           {"SkinOffset", 13}};
+  nlohmann::json config = {
+      {"ConfigTitle", "龙城"},          {"ServerListURL", "local"}, {"ServerListURL1", "http://a/1"},
+      {"ServerListURL2", "http://a/2"}, {"UseShield", true},        {"ShieldInfoURL", "http://s/1"},
+      {"ShieldInfoURL1", "http://s/2"}, {"SkinSize", 123},          {"SkinOffset", 13}};
   auto cfg = dir.Write("config.json", config.dump());
   ProcessResult w = Pack({"trailer", "write", cfg.string(), launcher.string()});
   ASSERT_EQ(w.exit_code, 0) << w.err;
@@ -105,14 +88,17 @@ TEST_F(PackTrailer, BadConfigurationsWriteNothing) {
     const char* json;
     const char* mentions;
   };
-  for (Case c : {Case{R"({"ConfigTitle":")" "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx" R"("})",
-                      "ConfigTitle"},
-                 {R"({"Title":"x"})", "Title"},
-                 {R"({"UseShield":"yes"})", "UseShield"},
-                 {R"({"SkinSize":1.5})", "SkinSize"},
-                 {R"({"SkinSize":4294967296})", "SkinSize"},
-                 {R"([1,2])", "object"},
-                 {R"({"ConfigTitle":)", "JSON"}}) {
+  for (Case c :
+       {Case{R"({"ConfigTitle":")"
+             "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+             R"("})",
+             "ConfigTitle"},
+        {R"({"Title":"x"})", "Title"},
+        {R"({"UseShield":"yes"})", "UseShield"},
+        {R"({"SkinSize":1.5})", "SkinSize"},
+        {R"({"SkinSize":4294967296})", "SkinSize"},
+        {R"([1,2])", "object"},
+        {R"({"ConfigTitle":)", "JSON"}}) {
     auto cfg = dir.Write("bad.json", c.json);
     ExpectOneLineError(Pack({"trailer", "write", cfg.string(), launcher.string()}), c.mentions);
     EXPECT_EQ(std::filesystem::file_size(launcher), 13u) << c.json;

@@ -2,27 +2,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/run_process.h"
+#include "pack_process.h"
 #include "support/temp_dir.h"
 
 namespace brevlin {
 namespace {
 
+using testing::ExpectOneLineError;
+using testing::Pack;
 using testing::ProcessResult;
-using testing::RunProcess;
 using testing::TempDir;
-
-ProcessResult Pack(const std::vector<std::string>& args) {
-  return RunProcess(testing::BuildBinDir() / "brevlin-pack", args);
-}
-
-void ExpectOneLineError(const ProcessResult& r, std::string_view mentions) {
-  EXPECT_EQ(r.exit_code, 1);
-  ASSERT_FALSE(r.err.empty());
-  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  EXPECT_EQ(r.err.rfind("brevlin-pack: ", 0), 0u) << r.err;
-  EXPECT_NE(r.err.find(mentions), std::string::npos) << r.err;
-}
 
 TEST(PackLib, SynthAndInfoCountEveryImage) {
   TempDir dir;
