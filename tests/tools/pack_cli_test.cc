@@ -50,6 +50,33 @@ TEST(PackHelp, EverySubcommandHasHelp) {
   }
 }
 
+TEST(PackOutput, EveryCommandThatWritesAFileSaysSoInOneLine) {
+  testing::TempDir dir;
+  const auto launcher = dir.Write("launcher.bin", "PROGRAM-BYTES");
+  const auto config = dir.Write("config.json", R"({"ConfigTitle":"T"})");
+  const auto list = dir.Write("list.xml",
+                              "<TSecurityFiles><TSecurityFile><FileName>a.wzl</FileName></TSecurityFile>"
+                              "</TSecurityFiles>");
+  const std::string wzl = (dir / "a.wzl").string(), data = (dir / "a.data").string();
+  const std::string security = (dir / "list.dat").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  for (const Case& c : {
+           Case{{"lib", "synth", "--format", "wzl", "--images", "4", wzl}, wzl + " and " + (dir / "a.wzx").string()},
+           Case{{"lib", "synth", "--format", "data", "--images", "4", data}, data + " (4 images)"},
+           Case{{"trailer", "write", config.string(), launcher.string()}, launcher.string()},
+           Case{{"securityfile", "write", list.string(), security}, security},
+       }) {
+    ProcessResult r = Pack(c.args);
+    ASSERT_EQ(r.exit_code, 0) << c.args[0] << " " << c.args[1] << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("brevlin-pack: wrote ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
 class PackTrailer : public ::testing::Test {
  protected:
   testing::TempDir dir;

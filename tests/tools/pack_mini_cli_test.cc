@@ -11,6 +11,7 @@ namespace {
 using testing::ExpectOneLineError;
 using testing::Pack;
 using testing::ProcessResult;
+using testing::ReadFile;
 using testing::TempDir;
 
 TEST(PackLib, SynthAndInfoCountEveryImage) {
@@ -58,7 +59,9 @@ TEST(PackSite, BuildListAndBadInput) {
                                     "pw", "--images-per-part", "20"});
   ASSERT_EQ(build.exit_code, 0) << build.err;
   EXPECT_EQ(nlohmann::json::parse(build.out)["parts"], 3);
-  EXPECT_TRUE(build.err.empty()) << "no progress bar when stderr is not a terminal";
+  // No progress bar when stderr is not a terminal: only the line that says what was written.
+  EXPECT_EQ(build.err, "brevlin-pack: wrote the site in " + site + ": 1 library in 3 parts, 1 file and MiniVer.dat (" +
+                           std::to_string(nlohmann::json::parse(build.out)["bytes"].get<int>()) + " bytes)\n");
 
   const ProcessResult list = Pack({"minipack", "list", site + "/MiniVer.dat", "--password", "pw"});
   ASSERT_EQ(list.exit_code, 0) << list.err;
@@ -80,6 +83,55 @@ TEST(PackSite, BuildListAndBadInput) {
                            "--password", "pw"}),
                      "share one name");
   EXPECT_FALSE(std::filesystem::exists(dir / "site2"));
+  std::filesystem::remove(dir / "res/Data/Tiles.data");
+
+  // A site inside its resources would be packed into the next site.
+  ExpectOneLineError(Pack({"site", "build", "--resources", (dir / "res").string(), "--out",
+                           (dir / "res" / "site").string(), "--password", "pw"}),
+                     "inside the resources folder");
+  EXPECT_FALSE(std::filesystem::exists(dir / "res" / "site"));
+}
+
+TEST(PackMinipack, NamesThatAreNotUtf8AreListedEscaped) {
+  TempDir dir;
+  // A byte no UTF-8 text holds, a cut sequence, an overlong "/", then a whole character.
+  dir.Write("res/Wav/a\xFF\xE4\xB8-\xC0\xAF\xE4\xB8\xAD.wav", "x");
+  const std::string site = (dir / "site").string();
+  ASSERT_EQ(Pack({"site", "build", "--resources", (dir / "res").string(), "--out", site, "--password", "pw"}).exit_code,
+            0);
+  const ProcessResult list = Pack({"minipack", "list", site + "/MiniVer.dat", "--password", "pw"});
+  ASSERT_EQ(list.exit_code, 0) << list.err;
+  const auto j = nlohmann::json::parse(list.out);
+  ASSERT_EQ(j["files"].size(), 1u);
+  EXPECT_EQ(j["files"][0]["name"], "WAV/A\\xFF\\xE4\\xB8-\\xC0\\xAF\xE4\xB8\xAD.WAV");
+}
+
+TEST(PackMinipack, MergeRefusesPartsThePackageDoesNotHave) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "res" / "Data");
+  ASSERT_EQ(
+      Pack({"lib", "synth", "--format", "wzl", "--images", "20", (dir / "res/Data/Tiles.wzl").string()}).exit_code, 0);
+  const std::string site = (dir / "site").string();
+  ASSERT_EQ(Pack({"site", "build", "--resources", (dir / "res").string(), "--out", site, "--password", "pw",
+                  "--images-per-part", "10"})
+                .exit_code,
+            0);
+  // Part 2 of a library cut in two: a copy of a real part under a number the package lacks.
+  std::filesystem::copy_file(dir / "site/Data/Tiles/Tiles.wzl1", dir / "site/Data/Tiles/Tiles.wzl2");
+  const std::string game = (dir / "game").string();
+  const ProcessResult beyond = Pack({"minipack", "merge", site + "/MiniVer.dat", "--password", "pw", "--out", game,
+                                     site + "/Data/Tiles/Tiles.wzl0", site + "/Data/Tiles/Tiles.wzl2"});
+  ExpectOneLineError(beyond, "Tiles.wzl2: not a part of Data/Tiles.wzl (the package has parts 0 to 1)");
+  EXPECT_FALSE(std::filesystem::exists(dir / "game" / "Data" / "Tiles.wzl")) << "nothing merged";
+
+  const ProcessResult merged = Pack({"minipack", "merge", site + "/MiniVer.dat", "--password", "pw", "--out", game,
+                                     site + "/Data/Tiles/Tiles.wzl0", site + "/Data/Tiles/Tiles.wzl1"});
+  ASSERT_EQ(merged.exit_code, 0) << merged.err;
+  EXPECT_EQ(merged.err, "brevlin-pack: wrote 2 parts into the libraries under " + game + " (0 already present)\n");
+
+  // A damaged package is named in the error.
+  dir.Write("site/Cut.dat", ReadFile(dir / "site/MiniVer.dat").substr(0, 40));
+  ExpectOneLineError(Pack({"minipack", "list", site + "/Cut.dat", "--password", "pw"}), site + "/Cut.dat: ");
 }
 
 }  // namespace

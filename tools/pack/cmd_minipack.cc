@@ -15,6 +15,8 @@
 #include "imagelib/stream.h"
 #include "mini/mini_res_file_info.h"
 #include "mini/part_merger.h"
+#include "pack_io.h"
+#include "utf8_escape.h"
 
 namespace brevlin::pack {
 
@@ -32,7 +34,7 @@ void Load(TMiniResFilePackage& pack, const PackageArgs& a, const PackContext& ct
   const fs::path path = PathFromUtf8(a.package);
   if (!fs::is_regular_file(path)) throw UsageError("no such file: " + a.package);
   pack.SetTextKey(ctx.Keys().text);
-  pack.LoadPackageFromFile(path, a.password);
+  About(a.package, [&] { pack.LoadPackageFromFile(path, a.password); });
 }
 
 void List(const PackageArgs& a, const PackContext& ctx) {
@@ -43,7 +45,7 @@ void List(const PackageArgs& a, const PackContext& ctx) {
   pack.EachImage([&](const std::string& name, TImageFilePartInfo& info) {
     nlohmann::json ranges = nlohmann::json::array();
     for (const auto& r : info.Parts()) ranges.push_back({r.StartIndex, r.EndIndex});
-    libs.push_back({{"name", name},
+    libs.push_back({{"name", EscapeInvalidUtf8(name)},
                     {"format", info.Format() == wWZL    ? "wzl"
                                : info.Format() == wDATA ? "data"
                                                         : "none"},
@@ -55,7 +57,7 @@ void List(const PackageArgs& a, const PackContext& ctx) {
   });
   nlohmann::json files = nlohmann::json::array();
   for (const auto& [name, md5] : pack.FileMD5()) {
-    if (!libNames.contains(name)) files.push_back({{"name", name}, {"md5", md5}});
+    if (!libNames.contains(name)) files.push_back({{"name", EscapeInvalidUtf8(name)}, {"md5", md5}});
   }
   nlohmann::json j = {{"inited", pack.Inited()}, {"libraries", libs}, {"files", files}};
   std::cout << j.dump(2) << "\n";
@@ -94,9 +96,14 @@ void Merge(const PackageArgs& a, const PackContext& ctx) {
   fs::create_directories(PathFromUtf8(a.out));
   for (auto& [name, path] : parts) {
     TImageFilePartInfo* info = nullptr;
-    if (!pack.TryGetImagePartInfo(name, info)) throw UsageError("the package has no library for " + name);
-    merger.AddWaitMerge(name, ReadWholeFile(path));
+    const TMergeTarget target = ParseMergeName(name);
+    if (!pack.TryGetImagePartInfo(name, info)) throw UsageError("the package has no library for " + PathToUtf8(path));
+    if (target.Part < 0 || target.Part >= info->PartCount()) {
+      throw UsageError(PathToUtf8(path) + ": not a part of " + target.LibraryPath + " (the package has parts 0 to " +
+                       std::to_string(info->PartCount() - 1) + ")");
+    }
   }
+  for (auto& [name, path] : parts) merger.AddWaitMerge(name, brevlin::ReadWholeFile(path));
   // As in the launcher with no client connected: each pass merges one part per library,
   // parks the others, and the unlock step frees the libraries for the next pass.
   std::int32_t passes = 0;
@@ -113,10 +120,13 @@ void Merge(const PackageArgs& a, const PackContext& ctx) {
                       {"failed", merger.FailedCount()},
                       {"passes", passes}};
   std::cout << j.dump(2) << "\n";
+  std::cout.flush();
   if (merger.FailedCount() > 0 || waiting > 0) {
     for (const auto& t : traces) std::fprintf(stderr, "%s\n", t.c_str());
     throw UsageError(std::to_string(merger.FailedCount() + waiting) + " part(s) could not be merged");
   }
+  ReportWritten(CountOf(merger.MergedCount(), "part", "parts") + " into the libraries under " + a.out + " (" +
+                std::to_string(present) + " already present)");
 }
 
 }  // namespace
@@ -127,7 +137,8 @@ void AddMinipackCommands(CLI::App& app, PackContext& ctx) {
 
   auto list = std::make_shared<PackageArgs>();
   CLI::App* l = mp->add_subcommand("list", "JSON: inited, the libraries with their parts, the files");
-  l->add_option("PACKAGE", list->package, "MiniVer.dat")->required();
+  l->add_option("PACKAGE", list->package, "MiniVer.dat (bytes of a name that are not UTF-8 are shown as \\xNN)")
+      ->required();
   l->add_option("--password", list->password, "Password of the package")->required();
   l->callback([list, &ctx] { List(*list, ctx); });
 
