@@ -23,6 +23,7 @@
 
 #include "commands.h"
 #include "imagelib/path_names.h"
+#include "listen_failure.h"
 #include "mini/download_manager.h"
 #include "mini/mini_ver_download.h"
 
@@ -110,7 +111,7 @@ void RunMiniServe(const MiniServeOptions& o) {
                                     });
   manager.StartWork(o.threads, o.important_threads);
   if (!manager.StartSocekt()) {
-    throw UsageError("cannot listen on " + o.address + ":" + std::to_string(o.port));
+    throw UsageError(tools::ListenFailureText(o.address, o.port, tools::ProbeListen(o.address, o.port), "--address"));
   }
   PrintLine({{"event", "listening"}, {"address", o.address}, {"port", manager.Port()}, {"site", site}});
 
