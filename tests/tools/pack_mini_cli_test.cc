@@ -129,6 +129,15 @@ TEST(PackMinipack, MergeRefusesPartsThePackageDoesNotHave) {
   ASSERT_EQ(merged.exit_code, 0) << merged.err;
   EXPECT_EQ(merged.err, "brevlin-pack: wrote 2 parts into the libraries under " + game + " (0 already present)\n");
 
+  // A part cut short is named, and the one before it still merged.
+  dir.Write("site/Data/Tiles/Tiles.wzl1", ReadFile(dir / "site/Data/Tiles/Tiles.wzl1").substr(0, 30));
+  const std::string other = (dir / "other").string();
+  const ProcessResult cut = Pack({"minipack", "merge", site + "/MiniVer.dat", "--password", "pw", "--out", other,
+                                  site + "/Data/Tiles/Tiles.wzl0", site + "/Data/Tiles/Tiles.wzl1"});
+  ExpectOneLineError(cut, "not merged: " + site + "/Data/Tiles/Tiles.wzl1 (-v shows the merge's traces)");
+  EXPECT_EQ(nlohmann::json::parse(cut.out)["merged"], 1);
+  EXPECT_EQ(nlohmann::json::parse(cut.out)["failed"], 1);
+
   // A damaged package is named in the error.
   dir.Write("site/Cut.dat", ReadFile(dir / "site/MiniVer.dat").substr(0, 40));
   ExpectOneLineError(Pack({"minipack", "list", site + "/Cut.dat", "--password", "pw"}), site + "/Cut.dat: ");

@@ -64,7 +64,9 @@ void RunMiniServe(const MiniServeOptions& o) {
   std::string site = o.site;
   if (!site.ends_with('/')) site += '/';
   const std::filesystem::path home = PathFromUtf8(o.home);
-  std::filesystem::create_directories(home);
+  std::error_code homeError;
+  std::filesystem::create_directories(home, homeError);
+  if (homeError) throw UsageError("--home " + o.home + ": " + homeError.message());
   std::string_view folder = o.res_folder;
   while (folder.ends_with('/') || folder.ends_with('\\')) folder.remove_suffix(1);
   const auto resFolder = SafeRelativePath(folder);

@@ -27,6 +27,7 @@ namespace {
 struct PackageArgs {
   std::string package, password, out;
   std::vector<std::string> parts;
+  bool verbose = false;
 };
 
 // Loads the package; a package that does not accept the password is an error here.
@@ -90,10 +91,13 @@ void Merge(const PackageArgs& a, const PackContext& ctx) {
     if (!fs::is_regular_file(path)) throw UsageError("no such file: " + p);
     parts.emplace_back(RequestNameOf(path, siteRoot.empty() ? fs::path(".") : siteRoot), path);
   }
-  std::vector<std::string> traces;
-  TPartMerger merger(pack, PathFromUtf8(a.out),
-                     {[&](std::string_view text, int) { traces.emplace_back(text); }, nullptr, nullptr});
-  fs::create_directories(PathFromUtf8(a.out));
+  TPartMerger::Hooks hooks;
+  if (a.verbose)
+    hooks.Trace = [](std::string_view text, int) { std::fprintf(stderr, "%.*s\n", int(text.size()), text.data()); };
+  TPartMerger merger(pack, PathFromUtf8(a.out), std::move(hooks));
+  std::error_code ec;
+  fs::create_directories(PathFromUtf8(a.out), ec);
+  if (ec) throw UsageError("--out " + a.out + ": " + ec.message());
   for (auto& [name, path] : parts) {
     TImageFilePartInfo* info = nullptr;
     const TMergeTarget target = ParseMergeName(name);
@@ -112,18 +116,25 @@ void Merge(const PackageArgs& a, const PackContext& ctx) {
     merger.ProcessUnlockList(0);
     ++passes;
   } while (merger.WaitMergerFileList().Count() > 0 && passes <= static_cast<std::int32_t>(parts.size()));
-  const std::int32_t waiting = merger.WaitMergerFileList().Count();
-  const auto present = static_cast<std::int64_t>(parts.size()) - merger.MergedCount() - merger.FailedCount() - waiting;
+  // A part the merge finished with (written, or found present) is marked done in the package.
+  std::vector<std::string> failed;
+  for (auto& [name, path] : parts) {
+    TImageFilePartInfo* info = nullptr;
+    pack.TryGetImagePartInfo(name, info);
+    if (info->GetPartState(ParseMergeName(name).Part) != PsOk) failed.push_back(PathToUtf8(path));
+  }
+  const auto present = static_cast<std::int64_t>(parts.size() - failed.size()) - merger.MergedCount();
   nlohmann::json j = {{"parts", parts.size()},
                       {"merged", merger.MergedCount()},
                       {"already_present", present},
-                      {"failed", merger.FailedCount()},
+                      {"failed", failed.size()},
                       {"passes", passes}};
   std::cout << j.dump(2) << "\n";
   std::cout.flush();
-  if (merger.FailedCount() > 0 || waiting > 0) {
-    for (const auto& t : traces) std::fprintf(stderr, "%s\n", t.c_str());
-    throw UsageError(std::to_string(merger.FailedCount() + waiting) + " part(s) could not be merged");
+  if (!failed.empty()) {
+    std::string names;
+    for (const auto& f : failed) names += (names.empty() ? "" : ", ") + f;
+    throw UsageError("not merged: " + names + (a.verbose ? "" : " (-v shows the merge's traces)"));
   }
   ReportWritten(CountOf(merger.MergedCount(), "part", "parts") + " into the libraries under " + a.out + " (" +
                 std::to_string(present) + " already present)");
@@ -149,6 +160,7 @@ void AddMinipackCommands(CLI::App& app, PackContext& ctx) {
   m->add_option("--password", merge->password, "Password of the package")->required();
   m->add_option("--out", merge->out, "Folder of the local libraries (the game folder)")->required();
   m->add_option("PARTS", merge->parts, "Part files of the site")->required();
+  m->add_flag("-v,--verbose", merge->verbose, "Print the merge's traces on stderr");
   m->callback([merge, &ctx] { Merge(*merge, ctx); });
 }
 
