@@ -100,7 +100,9 @@ TEST_F(ClientSimTest, BadInputGetsOneLineAndAnExitCode) {
        "brevlin-client-sim: --want needs the version package: no /nonexistent/Resource/MiniVer.dat (start the "
        "launcher or mini-serve first, or give --package)\n"},
       {{"--load", "Data/X.wzl:0"}, 2, "brevlin-client-sim: --load \"Data/X.wzl:0\": a library needs images\n"},
-      {{"--launch-record", "not a record"}, 2, ""},
+      {{"--launch-record", "not a record"},
+       2,
+       "brevlin-client-sim: --launch-record: not a launch record of these keys (bad Base64 character)\n"},
   };
   for (const Case& c : cases) {
     const auto r = Sim(c.args);

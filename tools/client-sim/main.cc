@@ -137,7 +137,13 @@ int main(int argc, char** argv) {
     options.GameDir = gameDir;
     options.RetryAfter = std::chrono::milliseconds(retryMs);
     if (!launchRecord.empty()) {
-      const auto link = brevlin::ReadLaunchResourceLink(brevlin::DecryptLaunchRecord(launchRecord, keys.launch));
+      brevlin::TLaunchResourceLink link;
+      try {
+        link = brevlin::ReadLaunchResourceLink(brevlin::DecryptLaunchRecord(launchRecord, keys.launch));
+      } catch (const std::exception& e) {
+        throw std::invalid_argument(std::string("--launch-record: not a launch record of these keys (") + e.what() +
+                                    ")");
+      }
       if (!link.EnableMini) {
         options.Print({{"event", "mini-disabled"}});
         return 0;

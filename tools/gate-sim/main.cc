@@ -42,7 +42,13 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   try {
-    for (const std::string& rule : rules) options.AddRule(rule);
+    for (const std::string& rule : rules) {
+      try {
+        options.AddRule(rule);
+      } catch (const std::exception& e) {
+        throw std::runtime_error("--reply \"" + rule + "\": " + e.what());
+      }
+    }
     options.split_delay = std::chrono::milliseconds(split_delay_ms);
     asio::io_context io;
     std::optional<brevlin::gatesim::GateSim> listening;

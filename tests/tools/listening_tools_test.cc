@@ -1,5 +1,5 @@
-// The tools that listen (brevlin-pack mini-serve, brevlin-gate-sim) on a port that is
-// taken: the error names the port, says it is in use and shows the way out.
+// The tools that listen (brevlin-pack mini-serve, brevlin-gate-sim) as an operator starts
+// them: errors name the port or the option they are about.
 #include <gtest/gtest.h>
 
 #include <asio/io_context.hpp>
@@ -36,6 +36,14 @@ TEST(BusyPort, EveryListeningToolSaysThePortIsTakenAndSuggestsPortZero) {
               0u)
         << r.err;
   }
+}
+
+TEST(GateSimOptions, ABadReplyRuleNamesTheOptionAndTheRule) {
+  const ProcessResult r =
+      testing::RunProcess(testing::BuildBinDir() / "brevlin-gate-sim", {"--port", "0", "--reply", "2002=abc"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "brevlin-gate-sim: --reply \"2002=abc\": bad reply message number \"abc\"\n");
+  EXPECT_EQ(r.out, "") << "refused before it listens";
 }
 
 }  // namespace
