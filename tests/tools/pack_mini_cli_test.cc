@@ -122,7 +122,7 @@ TEST(PackMinipack, MergeRefusesPartsThePackageDoesNotHave) {
   const ProcessResult beyond = Pack({"minipack", "merge", site + "/MiniVer.dat", "--password", "pw", "--out", game,
                                      site + "/Data/Tiles/Tiles.wzl0", site + "/Data/Tiles/Tiles.wzl2"});
   ExpectOneLineError(beyond, "Tiles.wzl2: not a part of Data/Tiles.wzl (the package has parts 0 to 1)");
-  EXPECT_FALSE(std::filesystem::exists(dir / "game" / "Data" / "Tiles.wzl")) << "nothing merged";
+  EXPECT_FALSE(std::filesystem::exists(dir / "game")) << "nothing written";
 
   const ProcessResult merged = Pack({"minipack", "merge", site + "/MiniVer.dat", "--password", "pw", "--out", game,
                                      site + "/Data/Tiles/Tiles.wzl0", site + "/Data/Tiles/Tiles.wzl1"});

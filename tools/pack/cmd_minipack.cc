@@ -91,13 +91,6 @@ void Merge(const PackageArgs& a, const PackContext& ctx) {
     if (!fs::is_regular_file(path)) throw UsageError("no such file: " + p);
     parts.emplace_back(RequestNameOf(path, siteRoot.empty() ? fs::path(".") : siteRoot), path);
   }
-  TPartMerger::Hooks hooks;
-  if (a.verbose)
-    hooks.Trace = [](std::string_view text, int) { std::fprintf(stderr, "%.*s\n", int(text.size()), text.data()); };
-  TPartMerger merger(pack, PathFromUtf8(a.out), std::move(hooks));
-  std::error_code ec;
-  fs::create_directories(PathFromUtf8(a.out), ec);
-  if (ec) throw UsageError("--out " + a.out + ": " + ec.message());
   for (auto& [name, path] : parts) {
     TImageFilePartInfo* info = nullptr;
     const TMergeTarget target = ParseMergeName(name);
@@ -107,6 +100,16 @@ void Merge(const PackageArgs& a, const PackContext& ctx) {
                        std::to_string(info->PartCount() - 1) + ")");
     }
   }
+  TPartMerger::Hooks hooks;
+  if (a.verbose) {
+    hooks.Trace = [](std::string_view text, int) {
+      std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    };
+  }
+  TPartMerger merger(pack, PathFromUtf8(a.out), std::move(hooks));
+  std::error_code ec;
+  fs::create_directories(PathFromUtf8(a.out), ec);
+  if (ec) throw UsageError("--out " + a.out + ": " + ec.message());
   for (auto& [name, path] : parts) merger.AddWaitMerge(name, brevlin::ReadWholeFile(path));
   // As in the launcher with no client connected: each pass merges one part per library,
   // parks the others, and the unlock step frees the libraries for the next pass.
