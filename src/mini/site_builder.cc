@@ -58,6 +58,16 @@ struct TPlannedFile {
   std::int64_t Size = 0;
 };
 
+// Whether `inner` is `outer` or lies below it, after links and "." and ".." are resolved
+// (neither folder needs to exist yet).
+bool IsSameOrInside(const fs::path& inner, const fs::path& outer) {
+  std::error_code ec;
+  const fs::path in = fs::weakly_canonical(fs::absolute(inner, ec), ec);
+  const fs::path out = fs::weakly_canonical(fs::absolute(outer, ec), ec);
+  const fs::path rel = in.lexically_relative(out);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
 }  // namespace
 
 std::vector<std::int32_t> CutParts(const std::vector<std::int64_t>& BlockSizes, std::int32_t ImagesPerPart,
@@ -85,6 +95,10 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
   std::error_code ec;
   if (!fs::is_directory(Options.Resources, ec)) {
     throw std::runtime_error("resources folder not found: " + PathToUtf8(Options.Resources));
+  }
+  if (IsSameOrInside(Options.Out, Options.Resources)) {
+    throw std::runtime_error("the site folder " + PathToUtf8(Options.Out) + " lies inside the resources folder " +
+                             PathToUtf8(Options.Resources) + ": the next build would pack the site into itself");
   }
   // Plan: every file under the folder, in a stable order.
   std::vector<fs::path> paths;
@@ -147,7 +161,8 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
   auto progress = [&](std::string_view what) {
     if (Options.Progress) Options.Progress(done, total, what);
   };
-  fs::create_directories(Options.Out);
+  fs::create_directories(Options.Out, ec);
+  if (ec) throw std::runtime_error("cannot create the site folder " + PathToUtf8(Options.Out) + ": " + ec.message());
   std::vector<TPackageLibraryEntry> packageLibs;
   for (TPlannedLibrary& lib : libraries) {
     const std::string base = ChangeFileExt(ExtractFileName(lib.Name), "");
@@ -176,7 +191,7 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
     std::array<std::uint8_t, 96> header{};
     const TWZLDATAFormat format = lib.File->Format();
     if (format == wDATA) {
-      if (content.size() < header.size()) throw EStreamError("Stream read error");
+      if (content.size() < header.size()) throw EStreamError(lib.Name + ": shorter than a DATA header");
       std::copy_n(content.begin(), header.size(), header.begin());
     }
     const std::string md5 = Md5Hex(content);

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "imagelib/image_lib_manager.h"
 #include "imagelib/images_manager.h"
 #include "imagelib/wil.h"
@@ -80,11 +83,28 @@ TEST(ImagesManager, OwnsItsTables) {
   m.Add("b", std::make_unique<CountingImages>(alive));
   m.Add("a", std::make_unique<CountingImages>(alive));  // replaces and frees the first
   EXPECT_EQ(alive, 2);
-  EXPECT_EQ(m.Find("a")->ImageArray->size(), uWil::kImageArraySize);
+  EXPECT_NE(m.Find("a"), nullptr);
   m.Remove("b");
   EXPECT_EQ(alive, 1);
   m.Clear();
   EXPECT_EQ(alive, 0);
+}
+
+TEST(ImagesManager, EveryTableHasItsOwnTenThousandEmptyEntries) {
+  static_assert(std::tuple_size_v<uWil::TImageArray> == 10000);
+  static_assert(sizeof(void*) != 4 || sizeof(uWil::TImageItem) == 20, "20-byte entries in a 32-bit build");
+  int alive = 0;
+  CountingImages a(alive), b(alive);
+  ASSERT_NE(a.ImageArray, nullptr);
+  ASSERT_NE(b.ImageArray, nullptr);
+  ASSERT_NE(a.ImageArray.get(), b.ImageArray.get());
+  const auto empty = [](const uWil::TImageItem& item) {
+    return item.Position == 0 && item.State == 0 && item.LastUpdate == 0 && item.DataSize == 0 && item.Data == nullptr;
+  };
+  EXPECT_TRUE(std::all_of(b.ImageArray->begin(), b.ImageArray->end(), empty));
+  (*a.ImageArray)[9999] = {7, 1, 2, 3, &alive};
+  EXPECT_TRUE(empty((*b.ImageArray)[9999]));
+  EXPECT_FALSE(empty((*a.ImageArray)[9999]));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Canvas, text, images and the event loop.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <set>
 #include <thread>
+#include <utility>
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -33,9 +37,66 @@ TEST(Canvas, BlendsClipsAndTranslates) {
   EXPECT_EQ(img.ColorAt(4, 4), Color::Rgb(255, 0, 0));
   EXPECT_NE(img.ColorAt(5, 5), Color::Rgb(255, 0, 0));
   EXPECT_NE(img.ColorAt(1, 1), Color::Rgb(255, 0, 0));
-  // Drawing wholly outside the target is harmless.
-  c.DrawLine({-20, -20}, {30, 40}, Color::Rgb(0, 255, 0));
-  c.FillCircle({100, 100}, 5, Color::Rgb(0, 255, 0));
+}
+
+// The pixels of a 10 x 10 white image that are no longer white.
+std::set<std::pair<int, int>> Drawn(const Image& img) {
+  std::set<std::pair<int, int>> drawn;
+  for (int y = 0; y < img.height(); ++y) {
+    for (int x = 0; x < img.width(); ++x) {
+      if (img.ColorAt(x, y) != Color::Rgb(255, 255, 255)) drawn.emplace(x, y);
+    }
+  }
+  return drawn;
+}
+
+std::set<std::pair<int, int>> PointsOf(std::initializer_list<std::pair<int, int>> points) { return points; }
+
+TEST(Canvas, LinesCoverExactlyTheirPixels) {
+  struct Case {
+    Point from, to;
+    std::set<std::pair<int, int>> expected;
+  };
+  for (const Case& k :
+       {Case{{2, 3}, {7, 3}, PointsOf({{2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}})},
+        Case{{7, 3}, {2, 3}, PointsOf({{2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}})},
+        Case{{4, 6}, {4, 1}, PointsOf({{4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}})},
+        Case{{1, 1}, {4, 4}, PointsOf({{1, 1}, {2, 2}, {3, 3}, {4, 4}})},
+        Case{{8, 1}, {5, 4}, PointsOf({{8, 1}, {7, 2}, {6, 3}, {5, 4}})}, Case{{5, 5}, {5, 5}, PointsOf({{5, 5}})}}) {
+    Image img(10, 10, Premultiply(Color::Rgb(255, 255, 255)));
+    Canvas(img).DrawLine(k.from, k.to, Color::Rgb(0, 0, 0));
+    EXPECT_EQ(Drawn(img), k.expected) << k.from.x << "," << k.from.y << " to " << k.to.x << "," << k.to.y;
+    EXPECT_EQ(img.ColorAt(k.from.x, k.from.y), Color::Rgb(0, 0, 0));
+  }
+}
+
+TEST(Canvas, ASlopedLineStaysOnItsCourseAndInsideTheTarget) {
+  // From far above left to far below right: it enters the image at (0, 4) and leaves it
+  // through the bottom edge, one pixel per row, none wrapped onto a neighbouring row.
+  Image img(10, 10, Premultiply(Color::Rgb(255, 255, 255)));
+  Canvas(img).DrawLine({-20, -20}, {30, 40}, Color::Rgba(0, 0, 0, 128));
+  std::map<int, int> columnOfRow;
+  for (auto [x, y] : Drawn(img)) {
+    EXPECT_TRUE(columnOfRow.emplace(y, x).second) << "two pixels in row " << y;
+    const double ideal = -20 + (y + 20) * 50.0 / 60.0;
+    EXPECT_LE(std::abs(x - ideal), 0.5) << x << "," << y;
+    EXPECT_NEAR(img.ColorAt(x, y).r, 127, 1) << "blended, not copied";
+  }
+  EXPECT_EQ(columnOfRow.size(), 6u);
+  EXPECT_EQ(columnOfRow.begin()->first, 4);
+  EXPECT_EQ(columnOfRow.rbegin()->first, 9);
+}
+
+TEST(Canvas, LinesFollowTheOriginAndTheClip) {
+  Image img(10, 10, Premultiply(Color::Rgb(255, 255, 255)));
+  Canvas c(img);
+  c.Translate(2, 2);
+  c.ClipTo({0, 0, 3, 3});
+  c.DrawLine({-2, -2}, {9, 9}, Color::Rgb(0, 0, 0));
+  c.DrawLine({-5, 1}, {20, 1}, Color::Rgb(0, 0, 0));
+  c.DrawLine({50, 50}, {60, 70}, Color::Rgb(0, 0, 0));  // wholly outside: nothing
+  c.FillCircle({100, 100}, 5, Color::Rgb(0, 0, 0));
+  EXPECT_EQ(Drawn(img), PointsOf({{2, 2}, {3, 3}, {4, 4}, {2, 3}, {4, 3}}));
 }
 
 TEST(Canvas, ScaledImagesKeepTheirColoursAndAlpha) {

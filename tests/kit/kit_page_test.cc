@@ -58,14 +58,37 @@ TEST(ParseHtml, KeepsStructureAndDropsScripts) {
   }
 }
 
-TEST(ParseHtml, SurvivesTagSoupAndDeepNesting) {
-  std::string deep;
-  for (int i = 0; i < 100000; ++i) deep += "<div>";
-  deep += "bottom";
-  HtmlDocument d = ParseHtml(deep);  // cut off, not a stack overflow
-  (void)d;
+// The text of every block, one string per block.
+std::vector<std::string> BlockTexts(const HtmlDocument& d) {
+  std::vector<std::string> texts;
+  for (const auto& b : d.blocks) {
+    std::string text;
+    for (const auto& r : b.runs) text += r.text;
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+std::string Nested(int levels, std::string_view inner) {
+  std::string html = "<p>top</p>";
+  for (int i = 0; i < levels; ++i) html += "<div>";
+  html += inner;
+  for (int i = 0; i < levels; ++i) html += "</div>";
+  return html + "<p>after</p>";
+}
+
+TEST(ParseHtml, DeepNestingIsReadUpToTheLimitAndCutOffBelowIt) {
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(BlockTexts(ParseHtml(Nested(kMaxHtmlNesting - 10, "bottom"))), (Texts{"top", "bottom", "after"}));
+  EXPECT_EQ(BlockTexts(ParseHtml(Nested(kMaxHtmlNesting + 10, "bottom"))), (Texts{"top", "after"}));
+  // Far past the tag limit as well: the page is cut at its 5,000th tag, the rest of
+  // the nesting at the depth limit, and what came before the nesting stays.
+  EXPECT_EQ(BlockTexts(ParseHtml(Nested(100000, "bottom"))), (Texts{"top"}));
+}
+
+TEST(ParseHtml, TagSoupAndColours) {
   HtmlDocument soup = ParseHtml("<p><b>unclosed <i>tags<p>next</b>");
-  EXPECT_EQ(soup.blocks.size(), 2u);
+  EXPECT_EQ(BlockTexts(soup), (std::vector<std::string>{"unclosed tags", "next"}));
   EXPECT_EQ(ParseHtmlColor("#FfF"), Color::Rgb(255, 255, 255));
   EXPECT_EQ(ParseHtmlColor("Lime"), Color::Rgb(0, 255, 0));
   EXPECT_EQ(ParseHtmlColor("#12345"), std::nullopt);

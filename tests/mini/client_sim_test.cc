@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
+#include <nlohmann/json.hpp>
 
 #include "crypto/keys.h"
 #include "game/client_launch_info.h"
+#include "imagelib/library_synth.h"
 #include "mini/local_server.h"
+#include "mini_fixture.h"
 #include "support/run_process.h"
+#include "support/temp_dir.h"
 
 namespace brevlin {
 namespace {
@@ -81,10 +87,22 @@ TEST_F(ClientSimTest, BadInputGetsOneLineAndAnExitCode) {
   const Case cases[] = {
       {{"--request", "chunk:Data/X.wzl"},
        2,
-       "brevlin-client-sim: bad request \"chunk:Data/X.wzl\" (part:LIB:INDEX, file:NAME or sound:NAME)\n"},
-      {{"--request", "part:Data/X.wzl:x"}, 2, "brevlin-client-sim: bad image index \"x\"\n"},
+       "brevlin-client-sim: --request \"chunk:Data/X.wzl\": expected part:LIB:INDEX, file:NAME or sound:NAME\n"},
+      {{"--request", "part:Data/X.wzl:x"},
+       2,
+       "brevlin-client-sim: --request \"part:Data/X.wzl:x\": bad image index \"x\"\n"},
       {{"--want", "Data/X.wzl:0-9"}, 2, "brevlin-client-sim: --want needs --game-dir\n"},
-      {{"--launch-record", "not a record"}, 2, ""},
+      {{"--want", "Data/X.wzl:9-0"},
+       2,
+       "brevlin-client-sim: --want \"Data/X.wzl:9-0\": image range \"9-0\" runs backwards\n"},
+      {{"--want", "Data/X.wzl:0-9", "--game-dir", "/nonexistent"},
+       2,
+       "brevlin-client-sim: --want needs the version package: no /nonexistent/Resource/MiniVer.dat (start the "
+       "launcher or mini-serve first, or give --package)\n"},
+      {{"--load", "Data/X.wzl:0"}, 2, "brevlin-client-sim: --load \"Data/X.wzl:0\": a library needs images\n"},
+      {{"--launch-record", "not a record"},
+       2,
+       "brevlin-client-sim: --launch-record: not a launch record of these keys (bad Base64 character)\n"},
   };
   for (const Case& c : cases) {
     const auto r = Sim(c.args);
@@ -93,6 +111,110 @@ TEST_F(ClientSimTest, BadInputGetsOneLineAndAnExitCode) {
       EXPECT_EQ(r.err, c.err);
     }
     EXPECT_NE(r.err.find("brevlin-client-sim: "), std::string::npos) << c.args[1];
+  }
+}
+
+// A game folder whose Data/X.wzl holds all its 300 images, with the version package the
+// launcher keeps beside it.
+class ClientSimFetchTest : public ClientSimTest {
+ protected:
+  void SetUp() override {
+    ClientSimTest::SetUp();
+    std::filesystem::create_directories(game_ / "Data");
+    std::filesystem::create_directories(game_ / "Resource");
+    TSynthOptions o;
+    o.Images = 300;
+    SynthesizeLibrary(game_ / "Data" / "X.wzl", o);
+    const auto package = Package({WzlLibrary("Data/X.wzl", 300, {99, 199, 299})}, {}, "pw");
+    game_.Write("Resource/MiniVer.dat", std::string(package.begin(), package.end()));
+  }
+
+  // The fetch's output lines by event; the run under an address-space limit where the
+  // build allows one, so a fetch that lays out every index of a huge range fails.
+  std::pair<ProcessResult, std::map<std::string, nlohmann::json>> Fetch(const std::string& want) {
+    const std::vector<std::string> args = {(BuildBinDir() / "brevlin-client-sim").string(),
+                                           "--port",
+                                           std::to_string(server_.Port()),
+                                           "--want",
+                                           want,
+                                           "--game-dir",
+                                           game_.path().string(),
+                                           "--no-notices",
+                                           "--timeout-ms",
+                                           "20000"};
+    std::vector<std::string> shell = {"-c",
+                                      kSanitized ? "exec \"$0\" \"$@\"" : "ulimit -v 2000000 && exec \"$0\" \"$@\""};
+    shell.insert(shell.end(), args.begin(), args.end());
+    ProcessResult r = RunProcess("/bin/sh", shell);
+    std::map<std::string, nlohmann::json> events;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      const auto j = nlohmann::json::parse(line);
+      events[j["event"].get<std::string>()] = j;
+    }
+    return {r, events};
+  }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  static constexpr bool kSanitized = true;  // sanitizers reserve terabytes of address space
+#else
+  static constexpr bool kSanitized = false;
+#endif
+  TempDir game_;
+};
+
+TEST_F(ClientSimFetchTest, ImagesTheLibraryDoesNotHaveAreNamedAndFailTheRun) {
+  struct Case {
+    std::string want;
+    int code;
+    std::size_t fetched;
+    std::int64_t absent;
+    nlohmann::json absentLine;  // null: none
+  };
+  const Case cases[] = {
+      {"Data/X.wzl:0-299", 0, 300, 0, nullptr},
+      {"Data/X.wzl:0-400",
+       1,
+       300,
+       101,
+       {{"event", "absent"},
+        {"library", "Data/X.wzl"},
+        {"images", "300-400"},
+        {"reason", "the library has 300 images"}}},
+      // Nine digits of images: cut to the library before a single index is laid out.
+      {"Data/X.wzl:298-99999999",
+       1,
+       2,
+       99999700,
+       {{"event", "absent"},
+        {"library", "Data/X.wzl"},
+        {"images", "300-99999999"},
+        {"reason", "the library has 300 images"}}},
+      {"Data/X.wzl:5,300",
+       1,
+       1,
+       1,
+       {{"event", "absent"}, {"library", "Data/X.wzl"}, {"images", "300"}, {"reason", "the library has 300 images"}}},
+      {"Data/Y.wzl:0-5",
+       1,
+       0,
+       6,
+       {{"event", "absent"}, {"library", "Data/Y.wzl"}, {"images", "0-5"}, {"reason", "not in the version package"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    const auto [r, events] = Fetch(c.want);
+    EXPECT_EQ(r.exit_code, c.code) << r.err;
+    ASSERT_TRUE(events.contains("fetched")) << r.out << r.err;
+    const nlohmann::json& summary = events.at("fetched");
+    EXPECT_EQ(summary["images"], c.fetched);
+    EXPECT_EQ(summary["missing"], 0);
+    EXPECT_EQ(summary["absent"], c.absent);
+    if (c.absentLine.is_null()) {
+      EXPECT_FALSE(events.contains("absent")) << r.out;
+    } else {
+      EXPECT_EQ(events.contains("absent") ? events.at("absent") : nlohmann::json(), c.absentLine);
+    }
   }
 }
 

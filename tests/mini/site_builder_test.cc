@@ -134,5 +134,43 @@ TEST(SiteBuild, RefusesPartsAndFilesBeyondTheLaunchersLimits) {
   }
 }
 
+TEST(SiteBuild, ASiteFolderInsideTheResourcesIsRefused) {
+  // A second build would pack the first one's parts and package as resource files.
+  namespace fs = std::filesystem;
+  TempDir dir;
+  fs::create_directories(dir / "res" / "Data");
+  TSynthOptions o;
+  o.Images = 3;
+  SynthesizeLibrary(dir / "res" / "Data" / "Tiles.wzl", o);
+  fs::create_directory_symlink(dir / "res", dir / "link");
+  TSiteOptions s;
+  s.Resources = dir / "res";
+  s.Password = "pw";
+  s.TextKey = TextKey();
+  for (const fs::path& out : {dir / "res" / "site", dir / "res", dir / "res" / "Data" / ".." / "site2",
+                              dir / "link" / "site3", dir / "other" / ".." / "res" / "site4"}) {
+    SCOPED_TRACE(out.string());
+    s.Out = out;
+    try {
+      BuildSite(s);
+      ADD_FAILURE() << "built";
+    } catch (const std::runtime_error& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr("inside the resources folder"));
+    }
+  }
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::recursive_directory_iterator(dir / "res")) left.push_back(entry.path());
+  EXPECT_THAT(left, ::testing::UnorderedElementsAre(dir / "res" / "Data", dir / "res" / "Data" / "Tiles.wzl",
+                                                    dir / "res" / "Data" / "Tiles.wzx"));
+
+  // A sibling whose name merely begins like the resources folder is another folder.
+  s.Out = dir / "res-site";
+  EXPECT_EQ(BuildSite(s).Libraries, 1);
+  // So is a folder that holds the resources.
+  s.Resources = dir / "res" / "Data";
+  s.Out = dir / "res";
+  EXPECT_EQ(BuildSite(s).Libraries, 1);
+}
+
 }  // namespace
 }  // namespace brevlin

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "support/http_test_server.h"
@@ -23,11 +25,16 @@ HttpReply Body(std::string body, int status = 200) {
   return r;
 }
 
+// Only the silence tests shorten the silence timeout; every other request gets one no
+// loaded machine can reach, so a slow scheduler never turns a good reply into a 404.
+constexpr auto kShortSilence = 300ms;
+constexpr auto kPatientSilence = 30s;
+
 class HttpClientTest : public ::testing::Test {
  protected:
-  HttpOptions Quick() {
+  static HttpOptions Patient() {
     HttpOptions o;
-    o.SilenceTimeout = 300ms;
+    o.SilenceTimeout = kPatientSilence;
     return o;
   }
   HttpTestServer server_;
@@ -35,13 +42,13 @@ class HttpClientTest : public ::testing::Test {
 
 TEST_F(HttpClientTest, GetsTheBodyWithTheUserAgentAndNoCacheHeaders) {
   server_.Route("/a.txt?x=1", Body("hello\r\n\0world"s));
-  HttpOptions o = Quick();
+  HttpOptions o = Patient();
   o.UserAgent = "Mozilla/5.0 (test)";
   o.NoCache = true;
   std::string body = "old";
   EXPECT_EQ(HttpClient(o).Get(server_.Url("/a.txt?x=1"), body).Status, 200);
   EXPECT_EQ(body, "hello\r\n\0world"s);
-  EXPECT_EQ(HttpClient(Quick()).Get(server_.Url("/a.txt?x=1"), body).Status, 200);
+  EXPECT_EQ(HttpClient(Patient()).Get(server_.Url("/a.txt?x=1"), body).Status, 200);
 
   auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -72,13 +79,13 @@ TEST_F(HttpClientTest, StatusFourHundredAndUpIsAnErrorExcept401And407) {
     std::string body;
     if (c.error) {
       try {
-        HttpClient(Quick()).Get(server_.Url(target), body);
+        HttpClient(Patient()).Get(server_.Url(target), body);
         ADD_FAILURE() << c.status << " did not raise";
       } catch (const HttpStatusError& e) {
         EXPECT_EQ(e.Status(), c.status);
       }
     } else {
-      EXPECT_EQ(HttpClient(Quick()).Get(server_.Url(target), body).Status, c.status);
+      EXPECT_EQ(HttpClient(Patient()).Get(server_.Url(target), body).Status, c.status);
     }
   }
 }
@@ -89,14 +96,37 @@ TEST_F(HttpClientTest, FollowsRedirectionsOnHttpOnly) {
   server_.Route("/moved", moved);
   server_.Route("/target", Body("arrived"));
   std::string body;
-  EXPECT_EQ(HttpClient(Quick()).Get(server_.Url("/moved"), body).Status, 200);
+  EXPECT_EQ(HttpClient(Patient()).Get(server_.Url("/moved"), body).Status, 200);
   EXPECT_EQ(body, "arrived");
 
   HttpReply to_file = Body("", 302);
   to_file.headers = {{"Location", "file:///etc/hostname"}};
   server_.Route("/to-file", to_file);
-  EXPECT_THROW(HttpClient(Quick()).Get(server_.Url("/to-file"), body), HttpTransferError);
-  EXPECT_THROW(HttpClient(Quick()).Get("file:///etc/hostname", body), HttpTransferError);
+  EXPECT_THROW(HttpClient(Patient()).Get(server_.Url("/to-file"), body), HttpTransferError);
+  EXPECT_THROW(HttpClient(Patient()).Get("file:///etc/hostname", body), HttpTransferError);
+}
+
+TEST_F(HttpClientTest, FollowsAtMostTenRedirections) {
+  // /hop/N sends the client on to /hop/N+1; /hop/12 answers.
+  for (int n = 0; n < 12; ++n) {
+    HttpReply hop = Body("", 302);
+    hop.headers = {{"Location", "/hop/" + std::to_string(n + 1)}};
+    server_.Route("/hop/" + std::to_string(n), hop);
+  }
+  server_.Route("/hop/12", Body("end"));
+  HttpReply loop = Body("", 302);
+  loop.headers = {{"Location", "/loop"}};
+  server_.Route("/loop", loop);
+
+  std::string body;
+  EXPECT_EQ(HttpClient(Patient()).Get(server_.Url("/hop/2"), body).Status, 200);  // ten redirections
+  EXPECT_EQ(body, "end");
+  body = "kept";
+  EXPECT_THROW(HttpClient(Patient()).Get(server_.Url("/hop/1"), body), HttpTransferError);  // eleven
+  EXPECT_EQ(body, "kept");
+  EXPECT_EQ(server_.RequestCount("/hop/12"), 1u);
+  EXPECT_THROW(HttpClient(Patient()).Get(server_.Url("/loop"), body), HttpTransferError);
+  EXPECT_EQ(server_.RequestCount("/loop"), 11u);  // the request and ten redirections, then it gives up
 }
 
 TEST_F(HttpClientTest, SilenceAbandonsTheRequestAsStatus404) {
@@ -104,38 +134,108 @@ TEST_F(HttpClientTest, SilenceAbandonsTheRequestAsStatus404) {
   silent.silent = true;
   server_.Route("/silent", silent);
   std::string body = "kept";
+  HttpOptions o;
+  o.SilenceTimeout = kShortSilence;
   auto started = std::chrono::steady_clock::now();
   try {
-    HttpClient(Quick()).Get(server_.Url("/silent"), body);
+    HttpClient(o).Get(server_.Url("/silent"), body);
     ADD_FAILURE() << "a silent server did not raise";
   } catch (const HttpStatusError& e) {
     EXPECT_EQ(e.Status(), 404);
   }
-  EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);  // not before the silence timeout
+  EXPECT_GE(std::chrono::steady_clock::now() - started, kShortSilence);  // not before the silence timeout
   EXPECT_EQ(body, "kept");
 }
 
 TEST_F(HttpClientTest, TrafficKeepsASlowRequestAlive) {
-  // Six pieces 100 ms apart: 600 ms in all, but never 300 ms without traffic.
-  HttpReply slow = Body("abcdef");
+  // Thirty pieces 50 ms apart: longer in all than the silence timeout, yet a gap would
+  // have to stretch twentyfold on a busy machine before the request looked silent.
+  const std::string text(30, 's');
+  HttpReply slow = Body(text);
   slow.chunk_size = 1;
-  slow.chunk_pause = 100ms;
-  slow.delay = 100ms;
+  slow.chunk_pause = 50ms;
   server_.Route("/slow", slow);
   std::vector<std::uint64_t> progress;
   std::optional<std::uint64_t> total;
-  HttpOptions o = Quick();
+  HttpOptions o;
+  o.SilenceTimeout = 1s;
   o.OnProgress = [&](std::uint64_t received, std::optional<std::uint64_t> all) {
     if (progress.empty() || progress.back() != received) progress.push_back(received);
     total = all;
   };
   std::string body;
+  const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(HttpClient(o).Get(server_.Url("/slow"), body).Status, 200);
-  EXPECT_EQ(body, "abcdef");
+  EXPECT_GT(std::chrono::steady_clock::now() - started, o.SilenceTimeout);
+  EXPECT_EQ(body, text);
   ASSERT_FALSE(progress.empty());
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-  EXPECT_EQ(progress.back(), 6u);
-  EXPECT_EQ(total, 6u);
+  EXPECT_EQ(progress.back(), text.size());
+  EXPECT_EQ(total, text.size());
+}
+
+// Sets `flag` from a helper thread once `arrived` is set (or after a long while), and
+// remembers when.
+class AbortWhenArrived {
+ public:
+  AbortWhenArrived(const std::atomic<bool>& arrived, std::atomic<bool>& flag)
+      : thread_([&arrived, &flag, this] {
+          const auto give_up = std::chrono::steady_clock::now() + 20s;
+          while (!arrived && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
+          aborted_at_ = std::chrono::steady_clock::now();
+          flag = true;
+        }) {}
+  ~AbortWhenArrived() { Join(); }
+  AbortWhenArrived(const AbortWhenArrived&) = delete;
+  AbortWhenArrived& operator=(const AbortWhenArrived&) = delete;
+
+  std::chrono::steady_clock::time_point Join() {
+    if (thread_.joinable()) thread_.join();
+    return aborted_at_;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point aborted_at_;
+  std::thread thread_;
+};
+
+TEST_F(HttpClientTest, TheAbortFlagStopsARunningRequestPromptlyAndEveryLaterOne) {
+  // Neither reply would end by itself before the patient silence timeout.
+  HttpReply silent;
+  silent.silent = true;
+  silent.silent_for = 120s;
+  HttpReply trickle = Body(std::string(60, 't'));
+  trickle.chunk_size = 1;
+  trickle.chunk_pause = 200ms;
+  for (auto& [target, reply] : {std::pair{"/silent"s, silent}, std::pair{"/trickle"s, trickle}}) {
+    SCOPED_TRACE(target);
+    std::atomic<bool> arrived{false};
+    HttpReply signalled = reply;
+    signalled.on_request = [&arrived] { arrived = true; };
+    server_.Route(target, signalled);
+    std::atomic<bool> abort{false};
+    HttpOptions o = Patient();
+    o.Abort = &abort;
+    HttpClient client(o);
+    std::string body = "kept";
+    AbortWhenArrived helper(arrived, abort);
+    EXPECT_THROW(client.Get(server_.Url(target), body), HttpTransferError);
+    const auto returned = std::chrono::steady_clock::now();
+    const auto aborted_at = helper.Join();
+    EXPECT_TRUE(arrived);
+    // Promised within a tenth of a second; the bound leaves room for a loaded machine
+    // and still lies far below the silence timeout the request would otherwise hit.
+    EXPECT_LT(returned - aborted_at, 5s);
+    EXPECT_EQ(body, "kept");
+
+    // Once set, the flag refuses later requests before they reach the server.
+    server_.Route("/after", Body("never"));
+    EXPECT_THROW(client.Get(server_.Url("/after"), body), HttpTransferError);
+    testing::TempDir dir;
+    EXPECT_THROW(HttpClient(o).GetToFile(server_.Url("/after"), dir / "after.bin"), HttpTransferError);
+    EXPECT_FALSE(std::filesystem::exists(dir / "after.bin"));
+    EXPECT_EQ(server_.RequestCount("/after"), 0u);
+  }
 }
 
 TEST_F(HttpClientTest, NoUsableReplyIsATransferError) {
@@ -148,13 +248,13 @@ TEST_F(HttpClientTest, NoUsableReplyIsATransferError) {
   std::string body;
   for (std::string url : {server_.Url("/truncated"), server_.Url("/hang-up"), testing::RefusedUrl("/x"),
                           std::string("http://"), std::string("/Resource/Ping")}) {
-    EXPECT_THROW(HttpClient(Quick()).Get(url, body), HttpTransferError) << url;
+    EXPECT_THROW(HttpClient(Patient()).Get(url, body), HttpTransferError) << url;
   }
 }
 
 TEST_F(HttpClientTest, ABodyLongerThanAllowedIsRefused) {
   server_.Route("/big", Body(std::string(100000, 'x')));
-  HttpOptions o = Quick();
+  HttpOptions o = Patient();
   o.MaxBody = 99999;
   std::string body = "kept";
   EXPECT_THROW(HttpClient(o).Get(server_.Url("/big"), body), HttpTransferError);
@@ -167,12 +267,13 @@ TEST_F(HttpClientTest, ABodyLongerThanAllowedIsRefused) {
 TEST_F(HttpClientTest, GetToFileWritesTheBodyAndRemovesTheFileOnFailure) {
   server_.Route("/file", Body("file body"));
   testing::TempDir dir;
-  EXPECT_EQ(HttpClient(Quick()).GetToFile(server_.Url("/file"), dir / "out.bin").Status, 200);
+  EXPECT_EQ(HttpClient(Patient()).GetToFile(server_.Url("/file"), dir / "out.bin").Status, 200);
   EXPECT_EQ(testing::ReadFile(dir / "out.bin"), "file body");
 
-  EXPECT_THROW(HttpClient(Quick()).GetToFile(server_.Url("/missing"), dir / "out.bin"), HttpStatusError);
+  EXPECT_THROW(HttpClient(Patient()).GetToFile(server_.Url("/missing"), dir / "out.bin"), HttpStatusError);
   EXPECT_FALSE(std::filesystem::exists(dir / "out.bin"));
-  EXPECT_THROW(HttpClient(Quick()).GetToFile(server_.Url("/file"), dir / "no" / "such" / "folder"), HttpTransferError);
+  EXPECT_THROW(HttpClient(Patient()).GetToFile(server_.Url("/file"), dir / "no" / "such" / "folder"),
+               HttpTransferError);
 }
 
 TEST_F(HttpClientTest, OneClientReusesItsConnectionAndRecoversFromAFailedRequest) {
@@ -187,7 +288,7 @@ TEST_F(HttpClientTest, OneClientReusesItsConnectionAndRecoversFromAFailedRequest
   last.keep_alive = true;
   server_.Route("/last", last);
 
-  HttpOptions o = Quick();
+  HttpOptions o = Patient();
   o.UserAgent = "worker";
   HttpClient client(o);
   std::vector<std::uint8_t> bytes;
@@ -220,29 +321,62 @@ class HttpWaitPumpTest : public HttpClientTest {
   void TearDown() override { SetHttpWaitPump({}); }
 };
 
+// Opened once; waiting on it ends when it is open or after a bound.
+class Latch {
+ public:
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  bool WaitOpen(std::chrono::milliseconds bound) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, bound, [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
+
 TEST_F(HttpWaitPumpTest, TheMainThreadKeepsPumpingWhileItWaits) {
-  HttpReply delayed = Body("late");
-  delayed.delay = 200ms;
-  server_.Route("/late", delayed);
-  int pumps = 0;
-  SetHttpWaitPump([&pumps] { ++pumps; });
+  // The server holds its reply until the pump has run three times: the request can only
+  // end early because the client pumped while it waited, however slow the machine is.
+  Latch pumped_enough;
+  HttpReply held = Body("held");
+  held.on_request = [&pumped_enough] { pumped_enough.WaitOpen(20s); };
+  server_.Route("/held", held);
+  std::atomic<int> pumps = 0;
+  SetHttpWaitPump([&] {
+    if (++pumps == 3) pumped_enough.Open();
+  });
   std::string body;
-  HttpClient(Quick()).Get(server_.Url("/late"), body);
-  EXPECT_EQ(body, "late");
-  EXPECT_GE(pumps, 5);  // pumped every few milliseconds during 200 ms
+  HttpClient(Patient()).Get(server_.Url("/held"), body);
+  EXPECT_EQ(body, "held");
+  EXPECT_GE(pumps, 3);
 
   // A request on another thread never runs the main thread's pump.
-  int before = pumps;
+  HttpReply delayed = Body("late");
+  delayed.delay = 100ms;
+  server_.Route("/late", delayed);
+  const int before = pumps;
+  std::string worker_body, worker_error;
   std::thread worker([&] {
-    std::string b;
-    HttpClient(Quick()).Get(server_.Url("/late"), b);
+    try {
+      HttpClient(Patient()).Get(server_.Url("/late"), worker_body);
+    } catch (const std::exception& e) {
+      worker_error = e.what();  // reported below: an escaping exception would end every test
+    }
   });
   worker.join();
+  EXPECT_EQ(worker_error, "");
+  EXPECT_EQ(worker_body, "late");
   EXPECT_EQ(pumps, before);
 
   // Without a pump, nothing is called.
   SetHttpWaitPump({});
-  HttpClient(Quick()).Get(server_.Url("/late"), body);
+  HttpClient(Patient()).Get(server_.Url("/late"), body);
   EXPECT_EQ(pumps, before);
 }
 
@@ -260,13 +394,13 @@ TEST_F(HttpWaitPumpTest, ARequestFromInsideThePumpDoesNotPumpAgain) {
     if (!nested_done) {
       nested_done = true;
       std::string inner;
-      HttpClient(Quick()).Get(server_.Url("/inner"), inner);
+      HttpClient(Patient()).Get(server_.Url("/inner"), inner);
       EXPECT_EQ(inner, "late");
     }
     --depth;
   });
   std::string body;
-  HttpClient(Quick()).Get(server_.Url("/late"), body);
+  HttpClient(Patient()).Get(server_.Url("/late"), body);
   EXPECT_TRUE(nested_done);
   EXPECT_EQ(deepest, 1);
 }

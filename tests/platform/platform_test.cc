@@ -2,7 +2,10 @@
 // Windows cross build, under Wine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -126,15 +129,70 @@ TEST(Paths, InstanceNumberIsTheProcessUntilAWindowIsRegistered) {
   EXPECT_EQ(InstanceNumber(), process);
 }
 
-TEST(LocalTime, FieldsAreCalendarValues) {
-  LocalDateTime t = LocalNow();
-  EXPECT_GE(t.Year, 2024);
-  EXPECT_LT(t.Year, 2200);
-  EXPECT_TRUE(t.Month >= 1 && t.Month <= 12) << t.Month;
-  EXPECT_TRUE(t.Day >= 1 && t.Day <= 31) << t.Day;
-  EXPECT_TRUE(t.Hour >= 0 && t.Hour <= 23) << t.Hour;
-  EXPECT_TRUE(t.Minute >= 0 && t.Minute <= 59) << t.Minute;
-  EXPECT_TRUE(t.Second >= 0 && t.Second <= 59) << t.Second;
+// The C library's conversion of one instant to the local calendar: the reference.
+std::tm CLocalTime(std::time_t instant) {
+  std::tm parts{};
+#ifdef _WIN32
+  localtime_s(&parts, &instant);
+#else
+  localtime_r(&instant, &parts);
+#endif
+  return parts;
+}
+
+#ifndef _WIN32
+// Sets TZ for the test and puts the old value back (Windows asks the system instead).
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ScopedTimeZone() {
+    if (old_) {
+      ::setenv("TZ", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+#endif
+
+TEST(LocalTime, IsTheCLibrarysLocalConversionOfTheSameInstant) {
+#ifndef _WIN32
+  // Five hours and 45 minutes east of UTC: a conversion that ignores the zone, or keeps
+  // whole hours of it only, cannot agree by chance.
+  ScopedTimeZone zone("BRV-05:45");
+#endif
+  for (int attempt = 0;; ++attempt) {
+    const std::time_t before = std::time(nullptr);
+    const LocalDateTime t = LocalNow();
+    const std::time_t after = std::time(nullptr);
+    if (before != after) {
+      ASSERT_LT(attempt, 10) << "the clock keeps turning over during one call";
+      continue;  // a second boundary fell inside the call: take it again
+    }
+    const std::tm c = CLocalTime(before);
+#ifndef _WIN32
+    std::tm utc{};
+    gmtime_r(&before, &utc);
+    ASSERT_NE(c.tm_min, utc.tm_min) << "the test zone is not in force";
+#endif
+    EXPECT_EQ(t.Year, c.tm_year + 1900);
+    EXPECT_EQ(t.Month, c.tm_mon + 1);
+    EXPECT_EQ(t.Day, c.tm_mday);
+    EXPECT_EQ(t.Hour, c.tm_hour);
+    EXPECT_EQ(t.Minute, c.tm_min);
+    EXPECT_EQ(t.Second, std::min(c.tm_sec, 59));
+    break;
+  }
 }
 
 TEST(SingleWriterFile, OneWriterAtATimeReadersWelcomeHeaderOnce) {
@@ -153,6 +211,7 @@ TEST(SingleWriterFile, OneWriterAtATimeReadersWelcomeHeaderOnce) {
 
     SingleWriterFile moved = std::move(first);
     EXPECT_FALSE(first.IsOpen());  // NOLINT(bugprone-use-after-move): moved-from state is part of the contract
+    EXPECT_FALSE(second.Open(file, bom)) << "the moved handle still holds the file";
     EXPECT_TRUE(moved.Write("cd", 2));
   }
   SingleWriterFile again;
@@ -161,6 +220,17 @@ TEST(SingleWriterFile, OneWriterAtATimeReadersWelcomeHeaderOnce) {
   again.Close();
   EXPECT_EQ(brevlin::testing::ReadFile(file), bom + "abcdef") << "appended, header only when empty";
   EXPECT_FALSE(again.Open(dir / "missing-folder" / "b.log")) << "the folder must exist";
+  EXPECT_FALSE(again.IsOpen());
+}
+
+TEST(SingleWriterFile, AnExistingEmptyFileGetsTheHeader) {
+  brevlin::testing::TempDir dir;
+  const fs::path empty = dir.Write("empty.log", "");
+  SingleWriterFile file;
+  ASSERT_TRUE(file.Open(empty, "HDR"));
+  ASSERT_TRUE(file.Write("x", 1));
+  file.Close();
+  EXPECT_EQ(brevlin::testing::ReadFile(empty), "HDRx");
 }
 
 }  // namespace

@@ -2,30 +2,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/run_process.h"
+#include "pack_process.h"
 #include "support/temp_dir.h"
 
 namespace brevlin {
 namespace {
 
+using testing::ExpectOneLineError;
+using testing::Pack;
 using testing::ProcessResult;
 using testing::ReadFile;
-using testing::RunProcess;
-
-ProcessResult Pack(const std::vector<std::string>& args, const std::string& input = {}) {
-  return RunProcess(testing::BuildBinDir() / "brevlin-pack", args, input);
-}
-
-// A failing command prints exactly one line on stderr and exits 1.
-void ExpectOneLineError(const ProcessResult& r, std::string_view mentions = {}) {
-  EXPECT_EQ(r.exit_code, 1);
-  ASSERT_FALSE(r.err.empty());
-  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  EXPECT_EQ(r.err.rfind("brevlin-pack: ", 0), 0u) << r.err;
-  if (!mentions.empty()) {
-    EXPECT_NE(r.err.find(mentions), std::string::npos) << r.err;
-  }
-}
 
 TEST(PackText, EncryptThenDecryptGivesTheTextBack) {
   ProcessResult enc = Pack({"text", "encrypt"}, "服务器列表\n");
@@ -61,6 +47,33 @@ TEST(PackHelp, EverySubcommandHasHelp) {
     ProcessResult r = Pack(args);
     EXPECT_EQ(r.exit_code, 0) << args.front();
     EXPECT_NE(r.out.find("Usage"), std::string::npos) << r.out;
+  }
+}
+
+TEST(PackOutput, EveryCommandThatWritesAFileSaysSoInOneLine) {
+  testing::TempDir dir;
+  const auto launcher = dir.Write("launcher.bin", "PROGRAM-BYTES");
+  const auto config = dir.Write("config.json", R"({"ConfigTitle":"T"})");
+  const auto list = dir.Write("list.xml",
+                              "<TSecurityFiles><TSecurityFile><FileName>a.wzl</FileName></TSecurityFile>"
+                              "</TSecurityFiles>");
+  const std::string wzl = (dir / "a.wzl").string(), data = (dir / "a.data").string();
+  const std::string security = (dir / "list.dat").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  for (const Case& c : {
+           Case{{"lib", "synth", "--format", "wzl", "--images", "4", wzl}, wzl + " and " + (dir / "a.wzx").string()},
+           Case{{"lib", "synth", "--format", "data", "--images", "4", data}, data + " (4 images)"},
+           Case{{"trailer", "write", config.string(), launcher.string()}, launcher.string()},
+           Case{{"securityfile", "write", list.string(), security}, security},
+       }) {
+    ProcessResult r = Pack(c.args);
+    ASSERT_EQ(r.exit_code, 0) << c.args[0] << " " << c.args[1] << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("brevlin-pack: wrote ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
 }
 

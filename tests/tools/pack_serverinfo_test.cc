@@ -2,18 +2,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/run_process.h"
+#include "pack_process.h"
 #include "support/temp_dir.h"
 
 namespace brevlin {
 namespace {
 
+using testing::ExpectOneLineError;
+using testing::Pack;
 using testing::ProcessResult;
 using testing::ReadFile;
-
-ProcessResult Pack(const std::vector<std::string>& args, const std::string& input = {}) {
-  return testing::RunProcess(testing::BuildBinDir() / "brevlin-pack", args, input);
-}
 
 const std::string kData = BREVLIN_MODEL_TEST_DATA;
 
@@ -65,10 +63,7 @@ TEST(PackServerInfo, BadInputIsOneLineAndStatusOne) {
                                              {"securityfile", "read", junk.string()},
                                              {"securityfile", "write", broken.string(), (dir / "out.dat").string()}}) {
     ProcessResult r = Pack(args);
-    EXPECT_EQ(r.exit_code, 1) << args[2];
-    ASSERT_FALSE(r.err.empty()) << args[2];
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-    EXPECT_NE(r.err.find(args[2]), std::string::npos) << r.err;  // names the file
+    ExpectOneLineError(r, args[2]);  // names the file
     EXPECT_TRUE(r.out.empty()) << args[2];
   }
   EXPECT_NE(Pack({"serverinfo", "encode", bad_number.string()}).err.find("MaxClient"), std::string::npos);

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <stdexcept>
@@ -12,26 +13,33 @@
 #include "crypto/keys.h"
 #include "game/client_launch_info.h"
 #include "sim_runner.h"
+#include "want_ranges.h"
 
 namespace {
 
 using brevlin::TMiniResRequest;
 using namespace brevlin::sim;
 
-std::int32_t ParseInt(std::string_view Text, std::string_view What) {
+// Errors name the option and the text they are about: `--request "part:X:y": ...`.
+std::invalid_argument BadOption(std::string_view Option, const std::string& Text, const std::string& Why) {
+  return std::invalid_argument(std::string(Option) + " \"" + Text + "\": " + Why);
+}
+
+std::int32_t ParseInt(std::string_view Text, std::string_view What, std::string_view Option, const std::string& Whole) {
   std::int32_t value = 0;
   const auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
   if (ec != std::errc() || end != Text.data() + Text.size()) {
-    throw std::invalid_argument("bad " + std::string(What) + " \"" + std::string(Text) + "\"");
+    throw BadOption(Option, Whole, "bad " + std::string(What) + " \"" + std::string(Text) + "\"");
   }
   return value;
 }
 
 // "LIB:REST" split at the last colon.
-std::pair<std::string, std::string> SplitLast(const std::string& Text, std::string_view What) {
+std::pair<std::string, std::string> SplitLast(const std::string& Text, std::string_view Option,
+                                              const std::string& Whole, const char* Form) {
   const auto colon = Text.rfind(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 == Text.size()) {
-    throw std::invalid_argument("bad " + std::string(What) + " \"" + Text + "\"");
+    throw BadOption(Option, Whole, std::string("expected ") + Form);
   }
   return {Text.substr(0, colon), Text.substr(colon + 1)};
 }
@@ -43,42 +51,41 @@ TMiniResRequest ParseRequest(const std::string& Text, bool Important) {
   const auto colon = Text.find(':');
   const std::string kind = Text.substr(0, colon);
   const std::string rest = colon == std::string::npos ? "" : Text.substr(colon + 1);
-  if (rest.empty()) throw std::invalid_argument("bad request \"" + Text + "\"");
-  if (kind == "part") {
-    auto [library, index] = SplitLast(rest, "request");
+  if (kind == "part" && !rest.empty()) {
+    auto [library, index] = SplitLast(rest, "--request", Text, "part:LIB:INDEX");
     request._Type = brevlin::rqImagePart;
     request.FileName = library;
-    request.Index = ParseInt(index, "image index");
-  } else if (kind == "file" || kind == "sound") {
+    request.Index = ParseInt(index, "image index", "--request", Text);
+  } else if ((kind == "file" || kind == "sound") && !rest.empty()) {
     request._Type = kind == "file" ? brevlin::rqFile : brevlin::rqSound;
     request.FileName = rest;
   } else {
-    throw std::invalid_argument("bad request \"" + Text + "\" (part:LIB:INDEX, file:NAME or sound:NAME)");
+    throw BadOption("--request", Text, "expected part:LIB:INDEX, file:NAME or sound:NAME");
   }
   return request;
 }
 
-// LIB:IMAGES, IMAGES a comma list of INDEX or FIRST-LAST.
-void ParseWant(const std::string& Text, std::vector<TWant>& Wants) {
-  auto [library, images] = SplitLast(Text, "want");
-  std::size_t start = 0;
-  while (start <= images.size()) {
-    const std::size_t comma = std::min(images.find(',', start), images.size());
-    const std::string item = images.substr(start, comma - start);
-    const auto dash = item.find('-');
-    const std::int32_t first = ParseInt(item.substr(0, dash), "image index");
-    const std::int32_t last = dash == std::string::npos ? first : ParseInt(item.substr(dash + 1), "image index");
-    if (first < 0 || last < first) throw std::invalid_argument("bad image range \"" + item + "\"");
-    for (std::int32_t i = first; i <= last; ++i) Wants.push_back({library, i});
-    start = comma + 1;
-  }
+TLoadLibrary ParseLoad(const std::string& Text) {
+  auto [library, count] = SplitLast(Text, "--load", Text, "LIB:IMAGECOUNT");
+  const std::int32_t images = ParseInt(count, "image count", "--load", Text);
+  if (images < 1) throw BadOption("--load", Text, "a library needs images");
+  return {library, images};
 }
 
-TLoadLibrary ParseLoad(const std::string& Text) {
-  auto [library, count] = SplitLast(Text, "load library");
-  const std::int32_t images = ParseInt(count, "image count");
-  if (images < 1) throw std::invalid_argument("a load library needs images: \"" + Text + "\"");
-  return {library, images};
+// The version package the launcher keeps in the game folder: the image count of every
+// library. Its password guards the launcher, not the counts, so it is not asked for.
+void LoadPackage(brevlin::TMiniResFilePackage& Package, const std::filesystem::path& Path, const std::string& TextKey) {
+  if (!std::filesystem::is_regular_file(Path)) {
+    throw std::invalid_argument("--want needs the version package: no " + Path.string() +
+                                " (start the launcher or mini-serve first, or give --package)");
+  }
+  Package.SetTextKey(TextKey);
+  Package.SetCheckPassword(false);
+  try {
+    Package.LoadPackageFromFile(Path, {});
+  } catch (const std::exception& e) {
+    throw std::invalid_argument(Path.string() + ": " + e.what());
+  }
 }
 
 }  // namespace
@@ -91,7 +98,7 @@ int main(int argc, char** argv) {
   int quietMs = 3000, stopAfter = 0, timeoutMs = 120000, durationMs = 10000, retryMs = 2000, inFlight = 0;
   std::uint32_t seed = 1;
   bool quiet = false;
-  std::string gameDir;
+  std::string gameDir, packageFile;
 
   app.add_option("--address", options.Address, "Address of the local resource server")->capture_default_str();
   app.add_option("--port", options.Port, "Port of the local resource server")->capture_default_str();
@@ -105,6 +112,9 @@ int main(int argc, char** argv) {
   app.add_option("--notices", stopAfter, "Requests: end after this many notices");
   app.add_option("--want", wants, "Fetch LIB:IMAGES (IMAGES: INDEX or FIRST-LAST, comma-separated; repeatable)");
   app.add_option("--game-dir", gameDir, "The launcher's game folder: images count once its libraries hold them");
+  app.add_option("--package", packageFile,
+                 "Fetch: the version package that gives each library's image count (default: "
+                 "GAME-DIR/Resource/MiniVer.dat, where the launcher keeps it)");
   app.add_option("--timeout-ms", timeoutMs, "Fetch: give up after this long")->capture_default_str();
   app.add_option("--in-flight", inFlight, "Fetch: wants each client has asked for at a time (0: all at once)")
       ->capture_default_str();
@@ -127,7 +137,13 @@ int main(int argc, char** argv) {
     options.GameDir = gameDir;
     options.RetryAfter = std::chrono::milliseconds(retryMs);
     if (!launchRecord.empty()) {
-      const auto link = brevlin::ReadLaunchResourceLink(brevlin::DecryptLaunchRecord(launchRecord, keys.launch));
+      brevlin::TLaunchResourceLink link;
+      try {
+        link = brevlin::ReadLaunchResourceLink(brevlin::DecryptLaunchRecord(launchRecord, keys.launch));
+      } catch (const std::exception& e) {
+        throw std::invalid_argument(std::string("--launch-record: not a launch record of these keys (") + e.what() +
+                                    ")");
+      }
       if (!link.EnableMini) {
         options.Print({{"event", "mini-disabled"}});
         return 0;
@@ -144,12 +160,21 @@ int main(int argc, char** argv) {
       return RunRequests(options, parsed, std::chrono::milliseconds(quietMs), stopAfter);
     }
     if (!wants.empty()) {
+      std::vector<TWantRange> ranges;
+      for (const auto& w : wants) {
+        for (auto& r : ParseWantRanges(w)) ranges.push_back(std::move(r));
+      }
       if (gameDir.empty()) throw std::invalid_argument("--want needs --game-dir");
-      std::vector<TWant> parsed;
-      for (const auto& w : wants) ParseWant(w, parsed);
+      brevlin::TMiniResFilePackage package;
+      LoadPackage(package,
+                  packageFile.empty() ? std::filesystem::path(gameDir) / "Resource" / "MiniVer.dat"
+                                      : std::filesystem::path(packageFile),
+                  keys.text);
+      const TWantPlan plan = PlanWants(ranges, package);
+      for (const auto& line : plan.Report) options.Print(line);
       options.ReportReload = true;  // a client that has reloaded a library says so
       options.PrintNotices = !quiet;
-      return RunFetch(options, parsed, std::chrono::milliseconds(timeoutMs), inFlight);
+      return RunFetch(options, plan.Wants, std::chrono::milliseconds(timeoutMs), inFlight, plan.Absent);
     }
     std::vector<TLoadLibrary> parsed;
     for (const auto& l : loads) parsed.push_back(ParseLoad(l));

@@ -256,7 +256,7 @@ int RunRequests(const TSimOptions& Options, const std::vector<TMiniResRequest>& 
 }
 
 int RunFetch(const TSimOptions& Options, const std::vector<TWant>& Wants, std::chrono::milliseconds Timeout,
-             int InFlight) {
+             int InFlight, std::int64_t Absent) {
   TSimRun run(Options);
   if (!run.ConnectAll()) return 1;
   // The wants are dealt out to the clients in turn; each asks for the next of its own
@@ -290,16 +290,14 @@ int RunFetch(const TSimOptions& Options, const std::vector<TWant>& Wants, std::c
   if (!complete) finished = SteadyClock::now();
   std::size_t missing = run.PendingCount();
   for (const auto& q : queues) missing += q.size();
-  nlohmann::json summary = {{"event", "fetched"},
-                            {"images", Wants.size()},
-                            {"missing", missing},
-                            {"clients", Options.Clients},
-                            {"requests", run.Requests},
-                            {"notices", run.Notices},
-                            {"elapsed_ms", std::round(MsSince(start, finished) * 100) / 100}};
+  nlohmann::json summary = {
+      {"event", "fetched"},         {"images", Wants.size()},
+      {"missing", missing},         {"absent", Absent},
+      {"clients", Options.Clients}, {"requests", run.Requests},
+      {"notices", run.Notices},     {"elapsed_ms", std::round(MsSince(start, finished) * 100) / 100}};
   summary.update(LatencySummary(run.Latencies));
   run.Print(summary);
-  return complete ? 0 : 1;
+  return complete && Absent == 0 ? 0 : 1;
 }
 
 int RunLoad(const TSimOptions& Options, const std::vector<TLoadLibrary>& Libraries, std::chrono::milliseconds Duration,

@@ -48,12 +48,14 @@ struct TSimOptions {
 };
 
 // Each mode returns the process's exit code: 0 done, 1 failed (connection refused, the
-// time ran out with images missing).
+// time ran out with images missing, images asked for that do not exist).
 int RunRequests(const TSimOptions& Options, const std::vector<TMiniResRequest>& Requests,
                 std::chrono::milliseconds QuietEnd, int StopAfterNotices);
 // Fetch: each client keeps at most InFlight of its wants asked for at a time (0: all).
+// Absent counts the images asked for that the libraries do not have: any makes the run
+// fail, after the others have been fetched.
 int RunFetch(const TSimOptions& Options, const std::vector<TWant>& Wants, std::chrono::milliseconds Timeout,
-             int InFlight = 0);
+             int InFlight = 0, std::int64_t Absent = 0);
 int RunLoad(const TSimOptions& Options, const std::vector<TLoadLibrary>& Libraries, std::chrono::milliseconds Duration,
             std::uint32_t Seed);
 

@@ -9,11 +9,15 @@
 
 #include <csignal>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
 
 #include <asio/io_context.hpp>
 #include <asio/signal_set.hpp>
 
 #include "gate_sim.h"
+#include "listen_failure.h"
 
 int main(int argc, char** argv) {
   CLI::App app{
@@ -38,12 +42,24 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   try {
-    for (const std::string& rule : rules) options.AddRule(rule);
+    for (const std::string& rule : rules) {
+      try {
+        options.AddRule(rule);
+      } catch (const std::exception& e) {
+        throw std::runtime_error("--reply \"" + rule + "\": " + e.what());
+      }
+    }
     options.split_delay = std::chrono::milliseconds(split_delay_ms);
     asio::io_context io;
-    brevlin::gatesim::GateSim sim(
-        io, options, [](const brevlin::gatesim::Json& request) { std::cout << request.dump() << std::endl; },
-        [](std::string_view event) { std::cerr << "brevlin-gate-sim: " << event << std::endl; });
+    std::optional<brevlin::gatesim::GateSim> listening;
+    try {
+      listening.emplace(
+          io, options, [](const brevlin::gatesim::Json& request) { std::cout << request.dump() << std::endl; },
+          [](std::string_view event) { std::cerr << "brevlin-gate-sim: " << event << std::endl; });
+    } catch (const std::system_error& e) {
+      throw std::runtime_error(brevlin::tools::ListenFailureText(options.bind, options.port, e.code(), "--bind"));
+    }
+    brevlin::gatesim::GateSim& sim = *listening;
     std::cout
         << brevlin::gatesim::Json{{"event", options.refuse ? "refusing" : "listening"}, {"port", sim.port()}}.dump()
         << std::endl;

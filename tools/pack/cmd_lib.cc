@@ -13,6 +13,7 @@
 #include "imagelib/library_file.h"
 #include "imagelib/library_synth.h"
 #include "imagelib/path_names.h"
+#include "pack_io.h"
 
 namespace brevlin::pack {
 
@@ -49,6 +50,8 @@ void Synth(const SynthArgs& a, const PackContext& ctx) {
   }
   if (o.LibPassword.size() > 17) throw UsageError("--lib-password is longer than 17 characters");
   SynthesizeLibrary(out, o);
+  const std::string images = " (" + std::to_string(a.images) + " images)";
+  ReportWritten(o.Format == wWZL ? a.out + " and " + PathToUtf8(WzxPathOf(out)) + images : a.out + images);
 }
 
 void Info(const std::string& file, const PackContext& ctx) {

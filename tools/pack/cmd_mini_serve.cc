@@ -23,6 +23,7 @@
 
 #include "commands.h"
 #include "imagelib/path_names.h"
+#include "listen_failure.h"
 #include "mini/download_manager.h"
 #include "mini/mini_ver_download.h"
 
@@ -63,7 +64,9 @@ void RunMiniServe(const MiniServeOptions& o) {
   std::string site = o.site;
   if (!site.ends_with('/')) site += '/';
   const std::filesystem::path home = PathFromUtf8(o.home);
-  std::filesystem::create_directories(home);
+  std::error_code homeError;
+  std::filesystem::create_directories(home, homeError);
+  if (homeError) throw UsageError("--home " + o.home + ": " + homeError.message());
   std::string_view folder = o.res_folder;
   while (folder.ends_with('/') || folder.ends_with('\\')) folder.remove_suffix(1);
   const auto resFolder = SafeRelativePath(folder);
@@ -110,7 +113,7 @@ void RunMiniServe(const MiniServeOptions& o) {
                                     });
   manager.StartWork(o.threads, o.important_threads);
   if (!manager.StartSocekt()) {
-    throw UsageError("cannot listen on " + o.address + ":" + std::to_string(o.port));
+    throw UsageError(tools::ListenFailureText(o.address, o.port, tools::ProbeListen(o.address, o.port), "--address"));
   }
   PrintLine({{"event", "listening"}, {"address", o.address}, {"port", manager.Port()}, {"site", site}});
 

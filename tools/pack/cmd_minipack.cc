@@ -15,6 +15,8 @@
 #include "imagelib/stream.h"
 #include "mini/mini_res_file_info.h"
 #include "mini/part_merger.h"
+#include "pack_io.h"
+#include "utf8_escape.h"
 
 namespace brevlin::pack {
 
@@ -25,6 +27,7 @@ namespace {
 struct PackageArgs {
   std::string package, password, out;
   std::vector<std::string> parts;
+  bool verbose = false;
 };
 
 // Loads the package; a package that does not accept the password is an error here.
@@ -32,7 +35,7 @@ void Load(TMiniResFilePackage& pack, const PackageArgs& a, const PackContext& ct
   const fs::path path = PathFromUtf8(a.package);
   if (!fs::is_regular_file(path)) throw UsageError("no such file: " + a.package);
   pack.SetTextKey(ctx.Keys().text);
-  pack.LoadPackageFromFile(path, a.password);
+  About(a.package, [&] { pack.LoadPackageFromFile(path, a.password); });
 }
 
 void List(const PackageArgs& a, const PackContext& ctx) {
@@ -43,7 +46,7 @@ void List(const PackageArgs& a, const PackContext& ctx) {
   pack.EachImage([&](const std::string& name, TImageFilePartInfo& info) {
     nlohmann::json ranges = nlohmann::json::array();
     for (const auto& r : info.Parts()) ranges.push_back({r.StartIndex, r.EndIndex});
-    libs.push_back({{"name", name},
+    libs.push_back({{"name", EscapeInvalidUtf8(name)},
                     {"format", info.Format() == wWZL    ? "wzl"
                                : info.Format() == wDATA ? "data"
                                                         : "none"},
@@ -55,7 +58,7 @@ void List(const PackageArgs& a, const PackContext& ctx) {
   });
   nlohmann::json files = nlohmann::json::array();
   for (const auto& [name, md5] : pack.FileMD5()) {
-    if (!libNames.contains(name)) files.push_back({{"name", name}, {"md5", md5}});
+    if (!libNames.contains(name)) files.push_back({{"name", EscapeInvalidUtf8(name)}, {"md5", md5}});
   }
   nlohmann::json j = {{"inited", pack.Inited()}, {"libraries", libs}, {"files", files}};
   std::cout << j.dump(2) << "\n";
@@ -88,15 +91,26 @@ void Merge(const PackageArgs& a, const PackContext& ctx) {
     if (!fs::is_regular_file(path)) throw UsageError("no such file: " + p);
     parts.emplace_back(RequestNameOf(path, siteRoot.empty() ? fs::path(".") : siteRoot), path);
   }
-  std::vector<std::string> traces;
-  TPartMerger merger(pack, PathFromUtf8(a.out),
-                     {[&](std::string_view text, int) { traces.emplace_back(text); }, nullptr, nullptr});
-  fs::create_directories(PathFromUtf8(a.out));
   for (auto& [name, path] : parts) {
     TImageFilePartInfo* info = nullptr;
-    if (!pack.TryGetImagePartInfo(name, info)) throw UsageError("the package has no library for " + name);
-    merger.AddWaitMerge(name, ReadWholeFile(path));
+    const TMergeTarget target = ParseMergeName(name);
+    if (!pack.TryGetImagePartInfo(name, info)) throw UsageError("the package has no library for " + PathToUtf8(path));
+    if (target.Part < 0 || target.Part >= info->PartCount()) {
+      throw UsageError(PathToUtf8(path) + ": not a part of " + target.LibraryPath + " (the package has parts 0 to " +
+                       std::to_string(info->PartCount() - 1) + ")");
+    }
   }
+  TPartMerger::Hooks hooks;
+  if (a.verbose) {
+    hooks.Trace = [](std::string_view text, int) {
+      std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    };
+  }
+  TPartMerger merger(pack, PathFromUtf8(a.out), std::move(hooks));
+  std::error_code ec;
+  fs::create_directories(PathFromUtf8(a.out), ec);
+  if (ec) throw UsageError("--out " + a.out + ": " + ec.message());
+  for (auto& [name, path] : parts) merger.AddWaitMerge(name, brevlin::ReadWholeFile(path));
   // As in the launcher with no client connected: each pass merges one part per library,
   // parks the others, and the unlock step frees the libraries for the next pass.
   std::int32_t passes = 0;
@@ -105,18 +119,28 @@ void Merge(const PackageArgs& a, const PackContext& ctx) {
     merger.ProcessUnlockList(0);
     ++passes;
   } while (merger.WaitMergerFileList().Count() > 0 && passes <= static_cast<std::int32_t>(parts.size()));
-  const std::int32_t waiting = merger.WaitMergerFileList().Count();
-  const auto present = static_cast<std::int64_t>(parts.size()) - merger.MergedCount() - merger.FailedCount() - waiting;
+  // A part the merge finished with (written, or found present) is marked done in the package.
+  std::vector<std::string> failed;
+  for (auto& [name, path] : parts) {
+    TImageFilePartInfo* info = nullptr;
+    pack.TryGetImagePartInfo(name, info);
+    if (info->GetPartState(ParseMergeName(name).Part) != PsOk) failed.push_back(PathToUtf8(path));
+  }
+  const auto present = static_cast<std::int64_t>(parts.size() - failed.size()) - merger.MergedCount();
   nlohmann::json j = {{"parts", parts.size()},
                       {"merged", merger.MergedCount()},
                       {"already_present", present},
-                      {"failed", merger.FailedCount()},
+                      {"failed", failed.size()},
                       {"passes", passes}};
   std::cout << j.dump(2) << "\n";
-  if (merger.FailedCount() > 0 || waiting > 0) {
-    for (const auto& t : traces) std::fprintf(stderr, "%s\n", t.c_str());
-    throw UsageError(std::to_string(merger.FailedCount() + waiting) + " part(s) could not be merged");
+  std::cout.flush();
+  if (!failed.empty()) {
+    std::string names;
+    for (const auto& f : failed) names += (names.empty() ? "" : ", ") + f;
+    throw UsageError("not merged: " + names + (a.verbose ? "" : " (-v shows the merge's traces)"));
   }
+  ReportWritten(CountOf(merger.MergedCount(), "part", "parts") + " into the libraries under " + a.out + " (" +
+                std::to_string(present) + " already present)");
 }
 
 }  // namespace
@@ -127,7 +151,8 @@ void AddMinipackCommands(CLI::App& app, PackContext& ctx) {
 
   auto list = std::make_shared<PackageArgs>();
   CLI::App* l = mp->add_subcommand("list", "JSON: inited, the libraries with their parts, the files");
-  l->add_option("PACKAGE", list->package, "MiniVer.dat")->required();
+  l->add_option("PACKAGE", list->package, "MiniVer.dat (bytes of a name that are not UTF-8 are shown as \\xNN)")
+      ->required();
   l->add_option("--password", list->password, "Password of the package")->required();
   l->callback([list, &ctx] { List(*list, ctx); });
 
@@ -138,6 +163,7 @@ void AddMinipackCommands(CLI::App& app, PackContext& ctx) {
   m->add_option("--password", merge->password, "Password of the package")->required();
   m->add_option("--out", merge->out, "Folder of the local libraries (the game folder)")->required();
   m->add_option("PARTS", merge->parts, "Part files of the site")->required();
+  m->add_flag("-v,--verbose", merge->verbose, "Print the merge's traces on stderr");
   m->callback([merge, &ctx] { Merge(*merge, ctx); });
 }
 

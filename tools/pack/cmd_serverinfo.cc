@@ -18,16 +18,6 @@
 namespace brevlin::pack {
 namespace {
 
-// Runs `work`, naming `path` in the message of anything it throws.
-template <class Work>
-void About(const std::string& path, Work&& work) {
-  try {
-    work();
-  } catch (const std::exception& e) {
-    throw UsageError(path + ": " + e.what());
-  }
-}
-
 void PrintJson(const nlohmann::ordered_json& json) {
   WriteStdout(json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
 }

@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "imagelib/path_names.h"
 #include "mini/site_builder.h"
+#include "pack_io.h"
 #include "site_progress.h"
 
 namespace brevlin::pack {
@@ -34,10 +35,14 @@ void Build(const SiteArgs& a, const PackContext& ctx) {
   TProgressBar bar;
   o.Progress = [&bar](std::int64_t done, std::int64_t total, std::string_view what) { bar.Update(done, total, what); };
   const TSiteSummary s = BuildSite(o);
-  bar.Update(1, 1, "done");
+  bar.Finish();
   nlohmann::json j = {
       {"libraries", s.Libraries}, {"parts", s.Parts}, {"files", s.Files}, {"bytes", s.Bytes}, {"warnings", s.Warnings}};
   std::cout << j.dump(2) << "\n";
+  std::cout.flush();
+  ReportWritten("the site in " + a.out + ": " + CountOf(s.Libraries, "library", "libraries") + " in " +
+                CountOf(s.Parts, "part", "parts") + ", " + CountOf(s.Files, "file", "files") + " and MiniVer.dat (" +
+                CountOf(s.Bytes, "byte", "bytes") + ")");
 }
 
 }  // namespace

@@ -34,6 +34,15 @@ std::string ReadWholeFile(const std::string& path) {
   return s.str();
 }
 
+void ReportWritten(std::string_view what) {
+  std::fprintf(stderr, "brevlin-pack: wrote %.*s\n", static_cast<int>(what.size()), what.data());
+  std::fflush(stderr);
+}
+
+std::string CountOf(std::int64_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
   auto temp = path;
   temp += ".part";
@@ -52,6 +61,7 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     std::filesystem::remove(temp, ec);
     throw UsageError("cannot write " + path.string());
   }
+  ReportWritten(path.string() + " (" + std::to_string(bytes.size()) + " bytes)");
 }
 
 void AppendToFile(const std::filesystem::path& path, std::string_view bytes) {
@@ -59,6 +69,9 @@ void AppendToFile(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::app);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw UsageError("cannot append to " + path.string());
+  out.close();
+  if (!out) throw UsageError("cannot append to " + path.string());
+  ReportWritten(std::to_string(bytes.size()) + " bytes at the end of " + path.string());
 }
 
 void OverwriteInFile(const std::filesystem::path& path, std::uint64_t offset, std::string_view bytes) {
@@ -68,6 +81,7 @@ void OverwriteInFile(const std::filesystem::path& path, std::uint64_t offset, st
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.flush();
   if (!out) throw UsageError("cannot write to " + path.string());
+  ReportWritten(std::to_string(bytes.size()) + " bytes at offset " + std::to_string(offset) + " of " + path.string());
 }
 
 std::string_view WithoutTrailingLineEnd(std::string_view text) {

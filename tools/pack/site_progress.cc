@@ -9,8 +9,16 @@ namespace brevlin::pack {
 
 TProgressBar::TProgressBar() : FActive(platform::StderrIsTerminal()) {}
 
-TProgressBar::~TProgressBar() {
+TProgressBar::~TProgressBar() { EndLine(); }
+
+void TProgressBar::Finish() {
+  Update(1, 1, "done");
+  EndLine();
+}
+
+void TProgressBar::EndLine() {
   if (FActive && FLastPermille >= 0) std::fputs("\n", stderr);
+  FActive = false;
 }
 
 void TProgressBar::Update(std::int64_t Done, std::int64_t Total, std::string_view What) {

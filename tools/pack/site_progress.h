@@ -14,8 +14,12 @@ class TProgressBar {
   TProgressBar(const TProgressBar&) = delete;
   TProgressBar& operator=(const TProgressBar&) = delete;
   void Update(std::int64_t Done, std::int64_t Total, std::string_view What);
+  // Draws the full bar and ends its line, so what follows on stderr starts a line of its own.
+  void Finish();
 
  private:
+  void EndLine();
+
   bool FActive;
   int FLastPermille = -1;
 };

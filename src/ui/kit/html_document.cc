@@ -73,7 +73,7 @@ class Builder {
   void Walk(const GumboNode* node, Style style, int list_depth) {
     // Pages nested deeper than any real page are cut off there, not followed down the
     // stack.
-    if (depth_ >= kMaxDepth) return;
+    if (depth_ >= kMaxHtmlNesting) return;
     ++depth_;
     WalkNode(node, std::move(style), list_depth);
     --depth_;
@@ -307,7 +307,6 @@ class Builder {
     return !current_.runs.empty() && !current_.runs.back().text.empty() && current_.runs.back().text.back() == ' ';
   }
 
-  static constexpr int kMaxDepth = 200;
   HtmlBlock current_;
   bool at_line_start_ = true;
   int depth_ = 0;

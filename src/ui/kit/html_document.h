@@ -46,6 +46,10 @@ struct HtmlDocument {
   std::vector<HtmlBlock> blocks;
 };
 
+// Elements nested deeper than this (the document, html and body count) are left out with
+// everything inside them, so a hostile page cannot run the reader off its stack.
+inline constexpr int kMaxHtmlNesting = 200;
+
 // Refuses nothing: broken markup gives what gumbo makes of it. Input past `max_bytes` or
 // past its 5,000th tag is cut first, so a hostile page cannot take the launcher's memory
 // or time.
