@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "support/manual_clock.h"
 #include "ui/hosts/offscreen_host.h"
 #include "ui/kit/button.h"
 #include "ui/kit/check_box.h"
@@ -37,7 +38,8 @@ kit::PicturePtr Picture(kit::Size s, kit::Color c) {
 
 struct Scene {
   kit::OffscreenHost host;
-  kit::EventLoop loop{host};
+  brevlin::testing::ManualClock clock;  // stands still: only what the scene asks for is painted
+  kit::EventLoop loop{host, clock};
   std::unique_ptr<kit::Window> window;
   kit::Label* status = nullptr;
   int widgets = 0;

@@ -19,7 +19,9 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
 
+#include "platform/clock.h"
 #include "support/wall_clock_loop.h"
+#include "ui/hosts/offscreen_host.h"
 #include "ui/kit/window.h"
 
 namespace kit = brevlin::kit;
@@ -35,9 +37,9 @@ std::int64_t Micros(Clock::time_point t) {
 }  // namespace
 
 int main() {
-  brevlin::testing::WallClockHost host;
+  kit::OffscreenHost host;
   asio::io_context io;
-  kit::EventLoop loop(host, io);
+  kit::EventLoop loop(host, brevlin::platform::SystemClock(), io);
   kit::Window window(loop, kit::WindowSpec{"bench", {0, 0, 867, 461}});
   window.Show();
   kit::Timer watch(loop);

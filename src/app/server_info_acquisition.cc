@@ -104,7 +104,7 @@ TServerInfoAcquisition::TServerInfoAcquisition(TServerInfo& ServerInfo, IServerI
       FHost(Host),
       FSettings(std::move(Settings)),
       FShield(ShieldPathIn(FSettings.LauncherFolder)) {
-  if (!FSettings.TickCount) FSettings.TickCount = platform::TickCount;
+  if (!FSettings.Clock) FSettings.Clock = &platform::SystemClock();
 }
 
 bool TServerInfoAcquisition::CheckServerInfo(const TEmbeddedConfig& Config) {
@@ -252,8 +252,8 @@ std::int64_t TServerInfoAcquisition::PingSite(std::string_view Url) {
   platform::HttpOptions options;
   options.UserAgent = DecryptText(texts::kUserAgent);
   options.SilenceTimeout = FSettings.SilenceTimeout;
-  std::uint32_t started = FSettings.TickCount();
-  auto elapsed = [&] { return static_cast<std::int64_t>(platform::TicksSince(started, FSettings.TickCount())); };
+  std::uint32_t started = FSettings.Clock->Ticks();
+  auto elapsed = [&] { return static_cast<std::int64_t>(platform::TicksSince(started, FSettings.Clock->Ticks())); };
   try {
     std::string body;
     platform::HttpResponse response = platform::HttpClient(options).Get(Url, body);

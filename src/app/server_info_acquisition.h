@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +24,7 @@
 #include "base/bytes.h"
 #include "base/message_type.h"
 #include "model/server_info.h"
+#include "platform/clock.h"
 #include "platform/http_client.h"
 
 namespace brevlin {
@@ -70,8 +70,8 @@ struct ServerInfoAcquisitionSettings {
   std::filesystem::path HomePath;        // the game folder (the resource folder lives in it)
   // How long a request may see no traffic before it is abandoned.
   std::chrono::milliseconds SilenceTimeout = platform::kDefaultHttpSilence;
-  // The millisecond tick count used to time pings.
-  std::function<std::uint32_t()> TickCount;
+  // The clock that times pings; the system clock when null. Must outlive the acquisition.
+  const platform::IClock* Clock = nullptr;
   // Key of the server-info text; empty: the built-in one.
   std::string ServerInfoKey;
 };

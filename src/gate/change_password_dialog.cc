@@ -7,11 +7,11 @@
 
 namespace brevlin {
 
-TFRMChangePWD::TFRMChangePWD(IAccountDialogView& View, IAccountRequests& Gate, TTickSource Ticks)
-    : FView(View), FGate(Gate), FTicks(std::move(Ticks)) {}
+TFRMChangePWD::TFRMChangePWD(IAccountDialogView& View, IAccountRequests& Gate, const platform::IClock& Clock)
+    : FView(View), FGate(Gate), FClock(Clock) {}
 
 void TFRMChangePWD::ButtonOKClick() {
-  if (platform::TicksSince(dwOKTick, FTicks()) < kRequestWaitMs) {
+  if (platform::TicksSince(dwOKTick, FClock.Ticks()) < kRequestWaitMs) {
     FView.ShowHintBox("请稍候再点确定！！！");
     return;
   }
@@ -30,7 +30,7 @@ void TFRMChangePWD::ButtonOKClick() {
   if (CharCount(new_password) < 4) return refuse("新密码位数小于四位！！！", efNewPassword);
   if (new_text != FView.Text(efConfirm)) return refuse("二次输入的密码不匹配！！！", efNewPassword);
   FGate.SendChgPw(account, old_password, new_password);
-  dwOKTick = FTicks();
+  dwOKTick = FClock.Ticks();
   FView.SetOKEnabled(false);
 }
 

@@ -8,7 +8,7 @@
 
 #include "gate/account_dialog_view.h"
 #include "gate/account_requests.h"
-#include "gate/tick_source.h"
+#include "platform/clock.h"
 
 namespace brevlin {
 
@@ -16,7 +16,7 @@ class TFRMChangePWD {
  public:
   static constexpr std::uint32_t kRequestWaitMs = 5000;
 
-  TFRMChangePWD(IAccountDialogView& View, IAccountRequests& Gate, TTickSource Ticks);
+  TFRMChangePWD(IAccountDialogView& View, IAccountRequests& Gate, const platform::IClock& Clock);
 
   void ButtonOKClick();
   void btnCancelClick() { FView.Close(); }
@@ -28,8 +28,8 @@ class TFRMChangePWD {
  private:
   IAccountDialogView& FView;
   IAccountRequests& FGate;
-  TTickSource FTicks;
-  std::uint32_t dwOKTick = 0;  // tick of the last request sent
+  const platform::IClock& FClock;  // the waits read its tick count
+  std::uint32_t dwOKTick = 0;      // tick of the last request sent
 };
 
 }  // namespace brevlin

@@ -7,8 +7,8 @@
 
 namespace brevlin {
 
-TfrmGetBackPwd::TfrmGetBackPwd(IAccountDialogView& View, IAccountRequests& Gate, TTickSource Ticks)
-    : FView(View), FGate(Gate), FTicks(std::move(Ticks)) {}
+TfrmGetBackPwd::TfrmGetBackPwd(IAccountDialogView& View, IAccountRequests& Gate, const platform::IClock& Clock)
+    : FView(View), FGate(Gate), FClock(Clock) {}
 
 void TfrmGetBackPwd::FormCreate() {
   FView.SetOKEnabled(true);
@@ -16,7 +16,7 @@ void TfrmGetBackPwd::FormCreate() {
 }
 
 void TfrmGetBackPwd::ButtonOKClick() {
-  std::uint32_t now = FTicks();
+  std::uint32_t now = FClock.Ticks();
   if (platform::TicksSince(dwOKTick, now) < kRequestWaitMs) {
     FView.ShowHintBox("请稍候10秒后再点确定！！！");
     return;

@@ -9,7 +9,7 @@
 
 #include "gate/account_dialog_view.h"
 #include "gate/account_requests.h"
-#include "gate/tick_source.h"
+#include "platform/clock.h"
 
 namespace brevlin {
 
@@ -19,7 +19,7 @@ class TfrmGetBackPwd {
   // Sent in place of a question or answer the player left empty.
   static constexpr char kEmptyAnswerFill[] = "test";
 
-  TfrmGetBackPwd(IAccountDialogView& View, IAccountRequests& Gate, TTickSource Ticks);
+  TfrmGetBackPwd(IAccountDialogView& View, IAccountRequests& Gate, const platform::IClock& Clock);
 
   // Once, when the dialog is created: OK enabled, all seven fields empty.
   void FormCreate();
@@ -33,8 +33,8 @@ class TfrmGetBackPwd {
  private:
   IAccountDialogView& FView;
   IAccountRequests& FGate;
-  TTickSource FTicks;
-  std::uint32_t dwOKTick = 0;  // tick of the last press that passed the wait
+  const platform::IClock& FClock;  // the waits read its tick count
+  std::uint32_t dwOKTick = 0;      // tick of the last press that passed the wait
 };
 
 }  // namespace brevlin

@@ -16,8 +16,8 @@ void Put(TShortString<N>& field, std::string_view utf8) {
 
 }  // namespace
 
-TFrmNewAccount::TFrmNewAccount(IAccountDialogView& View, IAccountRequests& Gate, TTickSource Ticks)
-    : FView(View), FGate(Gate), FTicks(std::move(Ticks)) {}
+TFrmNewAccount::TFrmNewAccount(IAccountDialogView& View, IAccountRequests& Gate, const platform::IClock& Clock)
+    : FView(View), FGate(Gate), FClock(Clock) {}
 
 void TFrmNewAccount::Initializa(const TServerInfo& /*AServerInfo*/) {
   for (TEditField f : {efAccount, efPassword, efConfirm, efYourName}) FView.SetText(f, "");
@@ -63,10 +63,10 @@ TUserEntry TFrmNewAccount::BuildUserEntry() const {
 }
 
 void TFrmNewAccount::ButtonOKClick() {
-  if (platform::TicksSince(FLastRequestTick, FTicks()) < kRequestWaitMs) return;
+  if (platform::TicksSince(FLastRequestTick, FClock.Ticks()) < kRequestWaitMs) return;
   if (!Validate()) return;
   FGate.SendUpdateAccount(BuildUserEntry());
-  FLastRequestTick = FTicks();
+  FLastRequestTick = FClock.Ticks();
 }
 
 }  // namespace brevlin

@@ -8,8 +8,8 @@
 
 #include "gate/account_dialog_view.h"
 #include "gate/account_requests.h"
-#include "gate/tick_source.h"
 #include "gate/user_entry.h"
+#include "platform/clock.h"
 
 namespace brevlin {
 
@@ -22,7 +22,7 @@ class TFrmNewAccount {
   // The identity-card number the record always carries, whatever the disabled field shows.
   static constexpr char kFixedSSNo[] = "650101-1455111";
 
-  TFrmNewAccount(IAccountDialogView& View, IAccountRequests& Gate, TTickSource Ticks);
+  TFrmNewAccount(IAccountDialogView& View, IAccountRequests& Gate, const platform::IClock& Clock);
 
   // Resets the fields before each opening. The server information is not consulted.
   void Initializa(const TServerInfo& AServerInfo);
@@ -41,7 +41,7 @@ class TFrmNewAccount {
 
   IAccountDialogView& FView;
   IAccountRequests& FGate;
-  TTickSource FTicks;
+  const platform::IClock& FClock;      // the waits read its tick count
   std::uint32_t FLastRequestTick = 0;  // tick of the last request sent
 };
 

@@ -22,19 +22,17 @@ std::filesystem::path Utf8Path(std::string_view text) {
 }  // namespace
 
 TLogger::TLogger(std::filesystem::path APath, std::string APrefixFileName)
-    : TLogger(std::move(APath), std::move(APrefixFileName), platform::LocalNow, platform::InstanceNumber()) {}
+    : TLogger(std::move(APath), std::move(APrefixFileName), platform::SystemClock(), platform::InstanceNumber()) {}
 
-TLogger::TLogger(std::filesystem::path APath, std::string APrefixFileName, TLogClock ANow, std::uint64_t AInstance)
-    : FPrefixFileName(std::move(APrefixFileName)),
-      FPath(std::move(APath)),
-      FNow(std::move(ANow)),
-      FInstance(AInstance) {
+TLogger::TLogger(std::filesystem::path APath, std::string APrefixFileName, const platform::IClock& AClock,
+                 std::uint64_t AInstance)
+    : FPrefixFileName(std::move(APrefixFileName)), FPath(std::move(APath)), FClock(AClock), FInstance(AInstance) {
   // Lines are queued by the million in a busy second; the duplicate search of the
   // default mode would make each append cost the length of the queue.
   FLogs.SetDuplicates(dupAccept);
   std::error_code ignored;  // a folder that cannot be made shows up as dropped lines
   std::filesystem::create_directories(FPath, ignored);
-  FLogDate = DateOf(FNow());
+  FLogDate = DateOf(FClock.LocalNow());
   FLogFile = BuildLogFileName();
   TLoggerThread::RegisterWithRunning(this);
 }
@@ -49,7 +47,7 @@ TLogger::~TLogger() {
 }
 
 void TLogger::Log(std::string_view AMsg, TLogLevel ALevel) {
-  TLogEntryPtr entry = TLogEntry::Make(AMsg, ALevel, FNow(), FWritePrefix);
+  TLogEntryPtr entry = TLogEntry::Make(AMsg, ALevel, FClock.LocalNow(), FWritePrefix);
   FLogs.Add(entry.get());
   entry.release();  // the queue owns it now
 }

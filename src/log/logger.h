@@ -16,13 +16,10 @@
 #include "log/log_date.h"
 #include "log/log_entry.h"
 #include "log/log_level.h"
+#include "platform/clock.h"
 #include "platform/file_share.h"
-#include "platform/local_time.h"
 
 namespace brevlin {
-
-// Where the logger takes the local date and time from (the real clock by default).
-using TLogClock = std::function<platform::LocalDateTime()>;
 
 class TLoggerThread;
 
@@ -32,10 +29,11 @@ class TLoggerThread;
 class TLogger {
  public:
   // Writes into folder `APath` (created with its parents when missing) files named
-  // APrefixFileName + date + "(" + instance + ").log", with the real clock and this
-  // process's instance number.
+  // APrefixFileName + date + "(" + instance + ").log", with the system clock and this
+  // process's instance number. A clock handed in must outlive the logger.
   TLogger(std::filesystem::path APath, std::string APrefixFileName);
-  TLogger(std::filesystem::path APath, std::string APrefixFileName, TLogClock ANow, std::uint64_t AInstance);
+  TLogger(std::filesystem::path APath, std::string APrefixFileName, const platform::IClock& AClock,
+          std::uint64_t AInstance);
   // Unregisters; pending lines are discarded; the file is closed.
   ~TLogger();
   TLogger(const TLogger&) = delete;
@@ -67,7 +65,7 @@ class TLogger {
   std::vector<TLogEntryPtr> FList;            // the batch being written
   platform::SingleWriterFile FLogFileStream;  // open from one flush to the next
   bool FWritePrefix = true;
-  TLogClock FNow;
+  const platform::IClock& FClock;  // the local time of lines and file names
   std::uint64_t FInstance;
   TLoggerThread* FOwnerThread = nullptr;  // the thread this logger is registered with
 };
@@ -75,11 +73,11 @@ class TLogger {
 // What the logger thread takes from its surroundings. The defaults are the real ones;
 // tests put in a fake clock, a folder of their own and a short period.
 struct TLoggingOptions {
-  std::filesystem::path Folder;            // empty: <executable folder>/Log/
-  std::optional<std::uint64_t> Instance;   // unset: platform::InstanceNumber()
-  TLogClock Now;                           // empty: platform::LocalNow
-  std::chrono::milliseconds Period{3000};  // time between two flushes
-  std::function<void()> AfterFlush;        // called on the logger thread after each flush
+  std::filesystem::path Folder;             // empty: <executable folder>/Log/
+  std::optional<std::uint64_t> Instance;    // unset: platform::InstanceNumber()
+  const platform::IClock* Clock = nullptr;  // null: the system clock; outlives logging
+  std::chrono::milliseconds Period{3000};   // time between two flushes
+  std::function<void()> AfterFlush;         // called on the logger thread after each flush
 };
 
 // Starts the logger thread (before the first window) and stops it (after the message

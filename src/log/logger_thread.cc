@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "log/log_date.h"
-#include "platform/local_time.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 
 namespace brevlin {
@@ -33,7 +33,7 @@ TLoggingOptions WithDefaults(TLoggingOptions options) {
     }
   }
   if (!options.Instance) options.Instance = platform::InstanceNumber();
-  if (!options.Now) options.Now = platform::LocalNow;
+  if (!options.Clock) options.Clock = &platform::SystemClock();
   return options;
 }
 
@@ -60,7 +60,7 @@ bool TManualResetEvent::WaitFor(std::chrono::milliseconds timeout) {
 }
 
 TLoggerThread::TLoggerThread(TLoggingOptions options) : FOptions(WithDefaults(std::move(options))) {
-  FDefault = std::make_unique<TLogger>(FOptions.Folder, std::string(), FOptions.Now, *FOptions.Instance);
+  FDefault = std::make_unique<TLogger>(FOptions.Folder, std::string(), *FOptions.Clock, *FOptions.Instance);
   {
     std::lock_guard lock(gRegistry);
     RegisterLocked(FDefault.get());
@@ -108,7 +108,7 @@ void TLoggerThread::FreeLoggers() {
 }
 
 void TLoggerThread::DeleteOldLogs(const std::filesystem::path& AFolder) {
-  const platform::LocalDateTime now = FOptions.Now();
+  const platform::LocalDateTime now = FOptions.Clock->LocalNow();
   std::error_code ec;
   for (std::filesystem::directory_iterator it(AFolder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code entry_ec;

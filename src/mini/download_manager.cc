@@ -47,8 +47,7 @@ const char* SoundExtension(TSoundFormat Format) {
 
 TDownLoaderManager::TDownLoaderManager(asio::io_context& Io, TMiniServiceOptions Options)
     : FOptions(std::move(Options)),
-      FOwnClock(FOptions.Clock != nullptr ? nullptr : std::make_unique<TSystemMiniClock>()),
-      FClock(FOptions.Clock != nullptr ? FOptions.Clock : FOwnClock.get()),
+      FClock(FOptions.Clock != nullptr ? *FOptions.Clock : platform::SystemClock()),
       FMerger(m_ResVerPack, FOptions.HomeFolder,
               TPartMerger::Hooks{[this](std::string_view Text, int Verbosity) { Trace(Text, Verbosity); },
                                  [this](std::int32_t IDent, std::string_view FileName) {
@@ -56,7 +55,7 @@ TDownLoaderManager::TDownLoaderManager(asio::io_context& Io, TMiniServiceOptions
                                    m_LocalServer.BoardCastIdent(IDent, FileName);
                                    Wake();
                                  },
-                                 [this] { return FClock->Now(); }}),
+                                 &FClock}),
       m_LocalServer(Io, TLocalServerEvents{[this](std::unique_ptr<TMiniResRequest> Request) {
                                              m_RecvMsgList.Append(std::move(Request));
                                              Wake();
@@ -70,12 +69,12 @@ TDownLoaderManager::TDownLoaderManager(asio::io_context& Io, TMiniServiceOptions
                                              Wake();
                                            },
                                            [this](std::string_view Text, int Verbosity) { Trace(Text, Verbosity); }}) {
-  FClockSubscription = FClock->Subscribe([this] { Wake(); });
+  FClockWatch = FClock.Watch([this] { Wake(); });
   FMerger.SetParkAbove(FOptions.PartMemoryBudget);
 }
 
 TDownLoaderManager::~TDownLoaderManager() {
-  FClock->Unsubscribe(FClockSubscription);
+  FClock.Unwatch(FClockWatch);
   FTerminated = true;
   Wake();
   FMerger.WaitMergerFileList().WakeWaiters();
@@ -220,14 +219,14 @@ void TDownLoaderManager::Execute() {
 }
 
 void TDownLoaderManager::WaitForWork() {
-  const std::int64_t due = TicksUntilDue(FClock->Now());
+  const std::int64_t due = TicksUntilDue(FClock.Ticks());
   std::unique_lock lock(FWakeLock);
   const auto woken = [this] { return FWakePending || FTerminated.load(); };
   if (due != 0 && !woken()) {
     if (due < 0) {
       FWakeCond.wait(lock, woken);
     } else {
-      FWakeCond.wait_for(lock, FClock->RealSpan(static_cast<std::uint32_t>(due)), woken);
+      FWakeCond.wait_for(lock, FClock.RealSpan(static_cast<std::uint32_t>(due)), woken);
     }
   }
   FWakePending = false;
@@ -240,7 +239,7 @@ std::int64_t TDownLoaderManager::TicksUntilDue(std::uint32_t Now) {
     if (best < 0 || ticks < best) best = ticks;
   };
   const auto considerAt = [&](std::uint32_t at) { considerTicks(static_cast<std::int32_t>(at - Now)); };
-  const TMiniTiming& timing = FClock->Timing();
+  const TMiniTiming& timing = FOptions.Timing;
 
   // Locked libraries fall due when their time runs out; reports and connection changes
   // wake the manager by themselves. A skipped unlock step is tried again in time to
@@ -322,11 +321,11 @@ void TDownLoaderManager::HandleImagePart(std::unique_ptr<TMiniResRequest> Reques
     Trace(FormatText(mini_texts::kNoPackageInfo, name.c_str()));
     return;
   }
-  const std::uint32_t now = FClock->Now();
+  const std::uint32_t now = FClock.Ticks();
   const std::int32_t part = info->GetIndexPart(Request->Index);
   TPartState state = part < 0 ? psEmpty : info->GetPartState(part);
   if (state == psDowing) {
-    if (TicksSince(info->GetPartRequestTime(part), now) <= FClock->Timing().PartRequestAgeMs) {
+    if (TicksSince(info->GetPartRequestTime(part), now) <= FOptions.Timing.PartRequestAgeMs) {
       Trace(FormatText(mini_texts::kPartBeingDownloaded, name.c_str(), part));
       return;
     }
@@ -380,7 +379,7 @@ void TDownLoaderManager::HandleFile(std::unique_ptr<TMiniResRequest> Request, st
     Trace(FormatText(mini_texts::kNameTooLong, Name.c_str()));
     return;
   }
-  m_RecentDownloing.emplace(key, FClock->Now());
+  m_RecentDownloing.emplace(key, FClock.Ticks());
   Request->FileName = std::move(queued);
   QueueDownload(std::move(Request));
 }
@@ -437,8 +436,8 @@ void TDownLoaderManager::ProcessUnlockList() {
 }
 
 void TDownLoaderManager::ProcessRecentList() {
-  const std::uint32_t now = FClock->Now();
-  const TMiniTiming& timing = FClock->Timing();
+  const std::uint32_t now = FClock.Ticks();
+  const TMiniTiming& timing = FOptions.Timing;
   if (TicksSince(m_LastProcessRecentTime, now) <= timing.RecentPassMs) return;
   m_LastProcessRecentTime = now;
   std::erase_if(m_RecentDownloing,
@@ -446,12 +445,12 @@ void TDownLoaderManager::ProcessRecentList() {
 }
 
 void TDownLoaderManager::ProcessDelayedList() {
-  const std::uint32_t now = FClock->Now();
+  const std::uint32_t now = FClock.Ticks();
   FFailedList.Flush();
   for (std::int32_t i = 0; i < FFailedList.Count(); ++i) {
     std::unique_ptr<TDelayedRequest> failed(FFailedList.Item(i));
     const TMiniResRequest& request = *failed->Request;
-    if (request.FailCount >= FClock->Timing().MaxFailCount) {
+    if (request.FailCount >= FOptions.Timing.MaxFailCount) {
       Trace(FormatText(mini_texts::kDownloadDropped, request.FileName.c_str(), request.FailCount));
       ForgetDownload(request);
       continue;
@@ -521,7 +520,7 @@ void TDownLoaderManager::DownloadFailed(std::unique_ptr<TMiniResRequest> Request
   auto failed = std::make_unique<TDelayedRequest>();
   const std::uint16_t count = ++Request->FailCount;
   const std::string name = Request->FileName;
-  failed->Due = FClock->Now() + RetryDelay(FClock->Timing(), count);
+  failed->Due = FClock.Ticks() + RetryDelay(FOptions.Timing, count);
   failed->Request = std::move(Request);
   FFailedList.Append(std::move(failed));
   Trace(FormatText(mini_texts::kDownloadFailed, name.c_str(), count));

@@ -33,12 +33,13 @@
 #include "imagelib/stream.h"
 #include "mini/download_limits.h"
 #include "mini/local_server.h"
-#include "mini/mini_clock.h"
 #include "mini/mini_res_file_info.h"
 #include "mini/mini_res_request.h"
+#include "mini/mini_timing.h"
 #include "mini/part_merger.h"
 #include "mini/resource_fetcher.h"
 #include "mini/sort_list.h"
+#include "platform/clock.h"
 
 namespace asio {
 class io_context;
@@ -51,8 +52,9 @@ class TDownLoader;
 struct TMiniServiceOptions {
   // Names in requests are resolved below this folder (the game folder).
   std::filesystem::path HomeFolder;
-  // Time and timing rules; the platform's tick count when null. Must outlive the service.
-  TMiniClock* Clock = nullptr;
+  // The clock the rules run on; the system clock when null. Must outlive the service.
+  const platform::IClock* Clock = nullptr;
+  TMiniTiming Timing;
   // Makes each worker's fetcher; the platform's HTTP client when empty.
   TFetcherFactory Fetchers;
   // The debug traces (text, verbosity); discarded when empty.
@@ -120,7 +122,6 @@ class TDownLoaderManager {
   // Names of all completed downloads, in completion order.
   std::vector<std::string> DownLoadDoneList() const;
   const std::filesystem::path& HomeFolder() const { return FOptions.HomeFolder; }
-  TMiniClock& Clock() const { return *FClock; }
 
   // Wakes the manager thread (new requests, a worker gone idle, a merge done, a client
   // come or gone, the clock moved).
@@ -165,9 +166,8 @@ class TDownLoaderManager {
   void SaveFile(const TMiniResRequest& Request, const std::vector<std::uint8_t>& Data);
 
   TMiniServiceOptions FOptions;
-  std::unique_ptr<TMiniClock> FOwnClock;
-  TMiniClock* FClock;
-  int FClockSubscription = 0;
+  const platform::IClock& FClock;
+  int FClockWatch = 0;
 
   mutable std::mutex FSettingsLock;
   std::string m_sResSite;

@@ -35,7 +35,7 @@ void TPartMerger::Trace(std::string_view Text, int Verbosity) const {
   if (FHooks.Trace) FHooks.Trace(Text, Verbosity);
 }
 
-std::uint32_t TPartMerger::Now() const { return FHooks.Ticks ? FHooks.Ticks() : platform::TickCount(); }
+std::uint32_t TPartMerger::Now() const { return (FHooks.Clock ? *FHooks.Clock : platform::SystemClock()).Ticks(); }
 
 void TPartMerger::AddWaitMerge(std::string FileName, std::vector<std::uint8_t> Data) {
   auto entry = std::make_unique<TMergeEntry>();

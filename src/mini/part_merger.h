@@ -24,6 +24,7 @@
 #include "mini/mini_res_file_info.h"
 #include "mini/mini_res_request.h"
 #include "mini/sort_list.h"
+#include "platform/clock.h"
 
 namespace brevlin {
 
@@ -35,7 +36,6 @@ inline constexpr std::uint32_t kUnlockWaitMs = 500;
 // The trace hook of the micro-client (text, verbosity).
 using TMiniTrace = std::function<void(std::string_view Text, int Verbosity)>;
 using TBroadCast = std::function<void(std::int32_t IDent, std::string_view FileName)>;
-using TTickSource = std::function<std::uint32_t()>;
 
 // One downloaded part waiting for the merge: its data in memory, or none once parked in
 // the part file named after the request.
@@ -64,9 +64,9 @@ TMergeTarget ParseMergeName(std::string_view FileName);
 class TPartMerger {
  public:
   struct Hooks {
-    TMiniTrace Trace;           // debug traces (discarded when empty)
-    TBroadCast BoardCastIdent;  // notices to every client
-    TTickSource Ticks;          // the millisecond tick count (the platform's when empty)
+    TMiniTrace Trace;                         // debug traces (discarded when empty)
+    TBroadCast BoardCastIdent;                // notices to every client
+    const platform::IClock* Clock = nullptr;  // lock times (the system clock when null)
   };
 
   // Library names are resolved below HomeFolder (the game folder).

@@ -4,7 +4,6 @@
 
 #include <stdlib.h>
 
-#include <atomic>
 #include <fstream>
 #include <set>
 
@@ -15,6 +14,7 @@
 #include "model/server_info_text.h"
 #include "stored/serverinfo_texts.h"
 #include "support/http_test_server.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 
 namespace brevlin {
@@ -106,7 +106,7 @@ class AcquisitionTest : public ::testing::Test {
     s.LauncherFolder = launcher();
     s.HomePath = home();
     s.SilenceTimeout = 300ms;
-    s.TickCount = [this] { return clock_.load(); };
+    s.Clock = &clock_;
     return s;
   }
   TServerInfoAcquisition& Acquisition() {
@@ -123,7 +123,7 @@ class AcquisitionTest : public ::testing::Test {
   // Advances the fake tick count by `ms` when the request arrives.
   HttpReply Timed(std::uint32_t ms, int status = 200) {
     HttpReply r = Reply("pong", status);
-    r.on_request = [this, ms] { clock_ += ms; };
+    r.on_request = [this, ms] { clock_.Advance(ms); };
     return r;
   }
 
@@ -132,7 +132,7 @@ class AcquisitionTest : public ::testing::Test {
   FakeHost host_;
   TServerInfo info_;
   std::unique_ptr<FakeView> view_ = FakeView::Standard();
-  std::atomic<std::uint32_t> clock_{4294967000u};  // wraps during the tests
+  testing::ManualClock clock_{4294967000u};  // wraps during the tests
   std::unique_ptr<TServerInfoAcquisition> acquisition_;
 };
 
@@ -241,7 +241,7 @@ TEST_F(AcquisitionTest, TheBuiltInListNeedsNoNetwork) {
 }
 
 TEST_F(AcquisitionTest, ApplyRunsTheStepsInOrderAndWritesTheSecurityFile) {
-  clock_ = 0;
+  clock_.Set(0);
   server_.Route("/site2/Resource/Ping", Timed(50));
   Acquisition().ApplyServerInfo(
       Text("<EnabledMini>True</EnabledMini><MiniPwd>pw</MiniPwd><MiniURL>" + testing::RefusedUrl("/site1") + "\r\n" +
@@ -411,7 +411,7 @@ TEST_F(AcquisitionTest, TheFastestSiteWinsAndTheLaterOfEqualTimes) {
 TEST_F(AcquisitionTest, DeadSitesAreSkippedAndSilentOnesCountAsReachable) {
   HttpReply silent;
   silent.silent = true;
-  silent.on_request = [this] { clock_ += 30000; };
+  silent.on_request = [this] { clock_.Advance(30000); };
   server_.Route("/silent/Resource/Ping", silent);
   server_.Route("/missing/Resource/Ping", Timed(500, 404));  // answers "not found": reachable
   server_.Route("/broken/Resource/Ping", Timed(1, 500));

@@ -12,12 +12,13 @@
 #include "gate/new_account_dialog.h"
 #include "model/server_info.h"
 #include "platform/codepage.h"
+#include "support/manual_clock.h"
 
 namespace brevlin {
 namespace {
 
 using testing::FakeDialogView;
-using testing::FakeTicks;
+using testing::ManualClock;
 using testing::RecordingRequests;
 
 // ---- New account ----
@@ -32,8 +33,8 @@ class NewAccountTest : public ::testing::Test {
 
   FakeDialogView view;
   RecordingRequests gate;
-  FakeTicks ticks;
-  TFrmNewAccount dialog{view, gate, ticks.Source()};
+  ManualClock ticks{100000};
+  TFrmNewAccount dialog{view, gate, ticks};
 };
 
 TEST_F(NewAccountTest, RefusesBadFormsWithTheSystemBoxAndFocus) {
@@ -114,27 +115,27 @@ TEST_F(NewAccountTest, ASecondPressWithinFiveSecondsDoesNothing) {
   Fill("abcd", "abcd", "abcd");
   dialog.ButtonOKClick();
   ASSERT_EQ(gate.entries.size(), 1u);
-  ticks.now += 4999;
+  ticks.Advance(4999);
   Fill("", "", "");  // would be refused if it were looked at
   dialog.ButtonOKClick();
   EXPECT_EQ(gate.entries.size(), 1u);
   EXPECT_TRUE(view.boxes.empty()) << "the wait shows nothing";
   Fill("efgh", "abcd", "abcd");
-  ticks.now += 1;
+  ticks.Advance(1);
   dialog.ButtonOKClick();
   EXPECT_EQ(gate.entries.size(), 2u);
   EXPECT_TRUE(view.ok_enabled) << "the new-account dialog never disables OK";
 }
 
 TEST_F(NewAccountTest, WaitCountsAcrossTheTickCounterWrap) {
-  ticks.now = 0xFFFFF000u;
+  ticks.Set(0xFFFFF000u);
   Fill("abcd", "abcd", "abcd");
   dialog.ButtonOKClick();
   ASSERT_EQ(gate.entries.size(), 1u);
-  ticks.now = 0x00000100u;  // 4,352 ms later, after the wrap
+  ticks.Set(0x00000100u);  // 4,352 ms later, after the wrap
   dialog.ButtonOKClick();
   EXPECT_EQ(gate.entries.size(), 1u);
-  ticks.now = 0x00000800u;  // 6,144 ms later
+  ticks.Set(0x00000800u);  // 6,144 ms later
   dialog.ButtonOKClick();
   EXPECT_EQ(gate.entries.size(), 2u);
 }
@@ -166,8 +167,8 @@ class ChangePasswordTest : public ::testing::Test {
 
   FakeDialogView view;
   RecordingRequests gate;
-  FakeTicks ticks;
-  TFRMChangePWD dialog{view, gate, ticks.Source()};
+  ManualClock ticks{100000};
+  TFRMChangePWD dialog{view, gate, ticks};
 };
 
 TEST_F(ChangePasswordTest, RefusesBadFormsInTheSkinnedBox) {
@@ -202,13 +203,13 @@ TEST_F(ChangePasswordTest, SendsTrimmedTextsAndWaitsFiveSeconds) {
   EXPECT_EQ(gate.changes[0], (std::vector<std::string>{"abcd", "old1", "new1"}));
   EXPECT_FALSE(view.ok_enabled);
 
-  ticks.now += 4900;
+  ticks.Advance(4900);
   dialog.ButtonOKClick();
   ASSERT_EQ(view.hints.size(), 1u);
   EXPECT_EQ(view.hints[0], "请稍候再点确定！！！");
   EXPECT_EQ(gate.changes.size(), 1u);
 
-  ticks.now += 100;
+  ticks.Advance(100);
   dialog.ButtonOKClick();
   EXPECT_EQ(gate.changes.size(), 2u);
 }
@@ -229,8 +230,8 @@ class GetBackPasswordTest : public ::testing::Test {
 
   FakeDialogView view;
   RecordingRequests gate;
-  FakeTicks ticks;
-  TfrmGetBackPwd dialog{view, gate, ticks.Source()};
+  ManualClock ticks{100000};
+  TfrmGetBackPwd dialog{view, gate, ticks};
 };
 
 TEST_F(GetBackPasswordTest, FormCreateEnablesOKAndEmptiesTheFields) {
@@ -238,7 +239,7 @@ TEST_F(GetBackPasswordTest, FormCreateEnablesOKAndEmptiesTheFields) {
   fresh.ok_enabled = false;
   for (TEditField f : {efAccount, efBirthDay, efQuiz1, efAnswer1, efQuiz2, efAnswer2, efPassword})
     fresh.fields[f] = "x";
-  TfrmGetBackPwd created(fresh, gate, ticks.Source());
+  TfrmGetBackPwd created(fresh, gate, ticks);
   created.FormCreate();
   EXPECT_TRUE(fresh.ok_enabled);
   for (auto& [field, text] : fresh.fields) EXPECT_EQ(text, "") << static_cast<int>(field);
@@ -252,13 +253,13 @@ TEST_F(GetBackPasswordTest, ARefusedPressStillStartsTheTenSecondWait) {
   EXPECT_EQ(view.focus, efAccount);
 
   Fill("abcd", "1985/10/14", "q", "a", "", "");
-  ticks.now += 9999;
+  ticks.Advance(9999);
   dialog.ButtonOKClick();
   ASSERT_EQ(view.hints.size(), 2u);
   EXPECT_EQ(view.hints[1], "请稍候10秒后再点确定！！！");
   EXPECT_EQ(gate.Count(), 0u);
 
-  ticks.now += 1;
+  ticks.Advance(1);
   dialog.ButtonOKClick();
   EXPECT_EQ(gate.recoveries.size(), 1u);
   EXPECT_FALSE(view.ok_enabled);
@@ -271,7 +272,7 @@ TEST_F(GetBackPasswordTest, RefusesMissingAnswersAndBirthday) {
   EXPECT_EQ(view.hints[0], "密码问答输入不正确！！！");
   EXPECT_FALSE(view.focus.has_value());
 
-  ticks.now += 10000;
+  ticks.Advance(10000);
   Fill("abcd", "  ", "q", "a", "", "");
   dialog.ButtonOKClick();
   ASSERT_EQ(view.hints.size(), 2u);
@@ -303,29 +304,29 @@ std::set<TEditField> FieldsOf(const TDialogDesign& design) {
 
 TEST(AccountDialogDesign, TheLogicUsesOnlyFieldsItsFormHas) {
   RecordingRequests gate;
-  FakeTicks ticks;
+  ManualClock ticks{100000};
   {
     FakeDialogView view;
-    TFrmNewAccount dialog(view, gate, ticks.Source());
+    TFrmNewAccount dialog(view, gate, ticks);
     TServerInfo info;
     dialog.Initializa(info);
     view.fields = {{efAccount, "abcd"}, {efPassword, "abcd"}, {efConfirm, "abcd"}};
     dialog.ButtonOKClick();
     view.fields[efConfirm] = "x";
-    ticks.now += 5000;
+    ticks.Advance(5000);
     dialog.ButtonOKClick();
     EXPECT_EQ(view.touched, FieldsOf(NewAccountDesign()));
   }
   {
     FakeDialogView view;
-    TFRMChangePWD dialog(view, gate, ticks.Source());
+    TFRMChangePWD dialog(view, gate, ticks);
     view.fields = {{efAccount, "abcd"}, {efPassword, "old1"}, {efNewPassword, "new1"}, {efConfirm, "new1"}};
     dialog.ButtonOKClick();
     EXPECT_EQ(view.touched, FieldsOf(ChangePasswordDesign()));
   }
   {
     FakeDialogView view;
-    TfrmGetBackPwd dialog(view, gate, ticks.Source());
+    TfrmGetBackPwd dialog(view, gate, ticks);
     dialog.FormCreate();
     EXPECT_EQ(view.touched, FieldsOf(GetBackPasswordDesign()));
   }

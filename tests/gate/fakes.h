@@ -1,6 +1,6 @@
 // Test doubles for the gate session and the account dialogs: an application object that
 // records the status line, the buttons and the message boxes; server views; a dialog
-// form; a request recorder; a tick counter the test moves.
+// form; a request recorder.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,6 @@
 #include "gate/account_dialog_view.h"
 #include "gate/account_requests.h"
 #include "gate/gate_host.h"
-#include "gate/tick_source.h"
 
 namespace brevlin::testing {
 
@@ -107,14 +106,6 @@ class RecordingRequests : public IAccountRequests {
   std::vector<TUserEntry> entries;
   std::vector<std::vector<std::string>> changes;
   std::vector<std::vector<std::string>> recoveries;
-};
-
-// A tick counter the test sets.
-struct FakeTicks {
-  std::uint32_t now = 100000;
-  TTickSource Source() {
-    return [this] { return now; };
-  }
 };
 
 }  // namespace brevlin::testing

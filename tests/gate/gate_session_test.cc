@@ -24,6 +24,7 @@
 #include "model/server_items.h"
 #include "platform/codepage.h"
 #include "stored/gate_texts.h"
+#include "support/manual_clock.h"
 #include "support/run_loop.h"
 
 namespace brevlin {
@@ -34,7 +35,7 @@ using json = gatesim::Json;
 using testing::FakeDialogView;
 using testing::FakeHost;
 using testing::FakeServerViews;
-using testing::FakeTicks;
+using testing::ManualClock;
 namespace texts = stored::gate;
 
 std::string Text(std::string_view stored) { return DecryptText(stored); }
@@ -91,7 +92,7 @@ class GateSessionTest : public ::testing::Test {
     change_view.fields[efNewPassword] = new_password;
     change_view.fields[efConfirm] = new_password;
     change.ButtonOKClick();
-    ticks.now += 5000;
+    ticks.Advance(5000);
   }
 
   std::size_t PrintsWith(TMessageType type, const std::string& text) const {
@@ -103,12 +104,12 @@ class GateSessionTest : public ::testing::Test {
   asio::io_context io;
   FakeHost host;
   FakeServerViews views;
-  FakeTicks ticks;
+  ManualClock ticks{100000};
   FakeDialogView new_account_view, change_view, recover_view;
   TGateSession session{io, host, views};
-  TFrmNewAccount new_account{new_account_view, session, ticks.Source()};
-  TFRMChangePWD change{change_view, session, ticks.Source()};
-  TfrmGetBackPwd recover{recover_view, session, ticks.Source()};
+  TFrmNewAccount new_account{new_account_view, session, ticks};
+  TFRMChangePWD change{change_view, session, ticks};
+  TfrmGetBackPwd recover{recover_view, session, ticks};
   std::vector<json> requests;
   std::unique_ptr<gatesim::GateSim> sim;
   TServerItem server;
@@ -333,7 +334,7 @@ TEST_F(GateSessionTest, NewAccountRecordArrivesByteForByte) {
   EXPECT_EQ(new_account_view.closed, 1);
 
   // The same name again: refused with the name in the text.
-  ticks.now += 5000;
+  ticks.Advance(5000);
   new_account.ButtonOKClick();
   ASSERT_TRUE(RunUntil([&] { return host.boxes.size() == 2; }));
   EXPECT_NE(host.boxes[1].text.find("newhero"), std::string::npos) << host.boxes[1].text;

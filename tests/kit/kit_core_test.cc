@@ -205,7 +205,7 @@ class LoopTest : public KitTest {};
 
 TEST_F(LoopTest, TimersFireOnTheVirtualClockAndStop) {
   std::vector<std::uint32_t> fired;
-  auto id = loop.StartTimer(100, [&] { fired.push_back(host.Now()); });
+  auto id = loop.StartTimer(100, [&] { fired.push_back(clock.Ticks()); });
   int once = 0;
   loop.StartTimer(
       250, [&] { ++once; }, false);
@@ -227,7 +227,7 @@ TEST_F(LoopTest, TimersFireOnTheVirtualClockAndStop) {
 }
 
 TEST_F(LoopTest, TimersWorkAcrossTheClockWrap) {
-  host.SetNow(0xFFFFFFF0u);
+  clock.Set(0xFFFFFFF0u);
   int fired = 0;
   loop.StartTimer(
       0x20, [&] { ++fired; }, false);

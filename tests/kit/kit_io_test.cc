@@ -17,7 +17,9 @@
 #include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
 
+#include "platform/clock.h"
 #include "support/wall_clock_loop.h"
+#include "ui/hosts/offscreen_host.h"
 #include "ui/kit/window.h"
 
 namespace brevlin::kit {
@@ -25,7 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using brevlin::testing::TurnUntil;
-using brevlin::testing::WallClockHost;
 using Socket = asio::local::stream_protocol::socket;
 
 // A connected pair: `near` on the loop's io_context, `far` written by the test's threads.
@@ -65,10 +66,10 @@ class IoLoopTest : public ::testing::Test {
     return w;
   }
 
-  WallClockHost host;
+  OffscreenHost host;
   asio::io_context io;
   asio::io_context peer_io;  // never run: the far ends are written synchronously
-  EventLoop loop{host, io};
+  EventLoop loop{host, platform::SystemClock(), io};
 };
 
 // Without the io_context the loop would sleep until its guard ends the wait (or spin,
@@ -133,7 +134,7 @@ TEST_F(IoLoopTest, InputTheHostHasQueuedIsHandledBeforeAnySleep) {
 
 // A host whose window system announces input on a descriptor, as SDL's display
 // connection does: one byte written to it stands for one window-system event.
-class DescriptorHost : public WallClockHost {
+class DescriptorHost : public OffscreenHost {
  public:
   DescriptorHost() : display_(io_), server_(io_) {
     asio::local::connect_pair(display_, server_);
@@ -164,7 +165,7 @@ class DescriptorHost : public WallClockHost {
 TEST(IoLoopDescriptor, InputOnTheHostsDescriptorEndsEverySleepAndIdleDoesNotSpin) {
   DescriptorHost host;
   asio::io_context io;
-  EventLoop loop(host, io);
+  EventLoop loop(host, platform::SystemClock(), io);
   Window w(loop, WindowSpec{"display", {0, 0, 40, 40}});
   w.Show();
   host.window = w.host_window().id();

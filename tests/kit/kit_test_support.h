@@ -1,5 +1,6 @@
-// Shared pieces of the kit tests: an offscreen host with its loop, windows, synthesised
-// states, test pictures, and the comparison with reviewed golden images.
+// Shared pieces of the kit tests: an offscreen host with its loop on a clock the test
+// moves, windows, synthesised states, test pictures, and the comparison with reviewed
+// golden images.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/manual_clock.h"
 #include "ui/hosts/offscreen_host.h"
 #include "ui/kit/event_loop.h"
 #include "ui/kit/image.h"
@@ -24,9 +26,9 @@ class KitTest : public ::testing::Test {
   std::unique_ptr<Window> MakeWindow(Size size, Color background = Color::Rgb(255, 255, 255));
   std::uint32_t Id(const Window& w) const { return w.host_window().id(); }
   void Pump() { loop.RunPending(); }
-  // Moves the virtual clock and handles whatever became due.
+  // Moves the test's clock and handles whatever became due.
   void Advance(std::uint32_t ms) {
-    host.Advance(ms);
+    clock.Advance(ms);
     loop.RunPending();
   }
   // Presses the left button on a widget's centre (move, down, up).
@@ -34,7 +36,8 @@ class KitTest : public ::testing::Test {
   Point CenterOf(const Widget& w) const;
 
   OffscreenHost host;
-  EventLoop loop{host};
+  brevlin::testing::ManualClock clock;
+  EventLoop loop{host, clock};
 };
 
 enum class State { kNormal, kHover, kPressed, kFocused, kDisabled };

@@ -14,6 +14,7 @@
 #include <asio/local/stream_protocol.hpp>
 #include <asio/write.hpp>
 
+#include "platform/clock.h"
 #include "support/wall_clock_loop.h"
 #include "ui/hosts/sdl_host.h"
 #include "ui/kit/window.h"
@@ -35,7 +36,7 @@ class SdlLoopTest : public ::testing::Test {
     std::string error;
     host = platform::SdlHost::Create(&error);
     if (!host) GTEST_SKIP() << "no display: " << error;
-    loop = std::make_unique<EventLoop>(*host, io);
+    loop = std::make_unique<EventLoop>(*host, platform::SystemClock(), io);
     window = std::make_unique<Window>(*loop, WindowSpec{"sdl-loop", {100, 100, 160, 90}, true, false, false});
     window->Show();
     TurnUntil(

@@ -16,6 +16,7 @@
 
 #include "log/utf16.h"
 #include "platform/file_share.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 
 namespace brevlin {
@@ -28,22 +29,6 @@ using testing::TempDir;
 
 constexpr std::uint64_t kInstance = 7;
 const std::u16string kBom = u"\uFEFF";
-
-class FakeClock {
- public:
-  void Set(platform::LocalDateTime now) {
-    std::lock_guard lock(mutex_);
-    now_ = now;
-  }
-  platform::LocalDateTime operator()() {
-    std::lock_guard lock(mutex_);
-    return now_;
-  }
-
- private:
-  std::mutex mutex_;
-  platform::LocalDateTime now_{2024, 3, 13, 12, 0, 0};
-};
 
 // Counts the logger thread's flushes so a test can wait for one that started after its
 // last Log call.
@@ -82,6 +67,7 @@ std::u16string ReadUtf16(const fs::path& file) {
 
 class LoggerTest : public ::testing::Test {
  protected:
+  LoggerTest() { clock_.SetLocal({2024, 3, 13, 12, 0, 0}); }
   void TearDown() override { StopLogging(); }
 
   fs::path Folder() const { return dir_ / "Log"; }
@@ -95,7 +81,7 @@ class LoggerTest : public ::testing::Test {
     TLoggingOptions options;
     options.Folder = Folder();
     options.Instance = kInstance;
-    options.Now = [this] { return clock_(); };
+    options.Clock = &clock_;
     options.Period = period;
     options.AfterFlush = [this] { flushes_.Done(); };
     StartLogging(std::move(options));
@@ -103,22 +89,21 @@ class LoggerTest : public ::testing::Test {
 
   // A logger of the test's own, on the test's clock.
   std::unique_ptr<TLogger> Logger(const char* prefix, std::uint64_t instance = kInstance) {
-    return std::make_unique<TLogger>(
-        Folder(), prefix, [this] { return clock_(); }, instance);
+    return std::make_unique<TLogger>(Folder(), prefix, clock_, instance);
   }
 
   TempDir dir_;
-  FakeClock clock_;
+  testing::ManualClock clock_;
   FlushCounter flushes_;
 };
 
 TEST_F(LoggerTest, LinesAreWrittenInOrderWithPrefixesWhenTheThreadFlushes) {
-  clock_.Set({2024, 3, 13, 9, 5, 3});
+  clock_.SetLocal({2024, 3, 13, 9, 5, 3});
   Start();
   TLogger::AddLog("");
   TLogger::AddLog("下载失败: 404");
   TLogger::AddLog("second", llError);
-  clock_.Set({2024, 3, 13, 9, 5, 4});
+  clock_.SetLocal({2024, 3, 13, 9, 5, 4});
   TLogger::AddLog("third", llDebug);
   EXPECT_FALSE(fs::exists(FileOf("2024-03-13"))) << "Log must leave the disk to the logger thread";
 
@@ -136,7 +121,7 @@ TEST_F(LoggerTest, LinesAreWrittenInOrderWithPrefixesWhenTheThreadFlushes) {
 TEST_F(LoggerTest, AppendsToTheDaysFileWithoutASecondByteOrderMark) {
   const std::u16string earlier = kBom + u"[08:00:00] earlier run\r\n";
   dir_.Write("Log/2024-03-13(7).log", std::string(reinterpret_cast<const char*>(earlier.data()), earlier.size() * 2));
-  clock_.Set({2024, 3, 13, 10, 0, 0});
+  clock_.SetLocal({2024, 3, 13, 10, 0, 0});
   Start();
   TLogger::AddLog("again");
   StopLogging();
@@ -147,7 +132,7 @@ TEST_F(LoggerTest, AppendsToTheDaysFileWithoutASecondByteOrderMark) {
 }
 
 TEST_F(LoggerTest, EachInstanceWritesItsOwnFile) {
-  clock_.Set({2024, 3, 13, 10, 0, 0});
+  clock_.SetLocal({2024, 3, 13, 10, 0, 0});
   Start();
   auto other = Logger("", 8);
   TLogger::AddLog("from 7");
@@ -158,15 +143,15 @@ TEST_F(LoggerTest, EachInstanceWritesItsOwnFile) {
 }
 
 TEST_F(LoggerTest, ChangeOfDayStartsTheNewDaysFile) {
-  clock_.Set({2024, 12, 31, 23, 59, 58});
+  clock_.SetLocal({2024, 12, 31, 23, 59, 58});
   Start(1ms);
   TLogger::AddLog("old year");
   flushes_.WaitForFreshFlush();
   ASSERT_EQ(ReadUtf16(FileOf("2024-12-31")), kBom + u"[23:59:58] old year\r\n");
 
-  clock_.Set({2024, 12, 31, 23, 59, 59});
+  clock_.SetLocal({2024, 12, 31, 23, 59, 59});
   TLogger::AddLog("last second");
-  clock_.Set({2025, 1, 1, 0, 0, 1});
+  clock_.SetLocal({2025, 1, 1, 0, 0, 1});
   TLogger::AddLog("new year");  // same batch as the line before
   flushes_.WaitForFreshFlush();
   TLogger::AddLog("still new year");
@@ -202,7 +187,7 @@ TEST_F(LoggerTest, StartRemovesLogsMoreThanSevenDaysOld) {
 }
 
 TEST_F(LoggerTest, LinesFromManyThreadsAreAllWrittenInTheirOrder) {
-  clock_.Set({2024, 3, 13, 10, 0, 0});
+  clock_.SetLocal({2024, 3, 13, 10, 0, 0});
   Start(1ms);
   constexpr int kThreads = 4, kLines = 400;
   std::vector<std::thread> threads;
@@ -233,7 +218,7 @@ TEST_F(LoggerTest, LinesFromManyThreadsAreAllWrittenInTheirOrder) {
 }
 
 TEST_F(LoggerTest, LinesAreDroppedWhileAnotherWriterHoldsTheFileThenLoggingResumes) {
-  clock_.Set({2024, 3, 13, 10, 0, 0});
+  clock_.SetLocal({2024, 3, 13, 10, 0, 0});
   fs::create_directories(Folder());
   platform::SingleWriterFile other;
   ASSERT_TRUE(other.Open(FileOf("2024-03-13"), "\xFF\xFE"));
@@ -253,7 +238,7 @@ TEST_F(LoggerTest, LinesAreDroppedWhileAnotherWriterHoldsTheFileThenLoggingResum
 
 TEST_F(LoggerTest, FolderThatAppearsLaterIsUsed) {
   dir_.Write("Log", "a file where the folder should be");
-  clock_.Set({2024, 3, 13, 10, 0, 0});
+  clock_.SetLocal({2024, 3, 13, 10, 0, 0});
   Start(1ms);
   TLogger::AddLog("lost");
   flushes_.WaitForFreshFlush();
@@ -266,7 +251,7 @@ TEST_F(LoggerTest, FolderThatAppearsLaterIsUsed) {
 TEST_F(LoggerTest, AddLogWithoutALoggerThreadDoesNothing) {
   TLogger::AddLog("before start");
   StopLogging();  // stopping a stopped logger is harmless
-  clock_.Set({2024, 3, 13, 10, 0, 0});
+  clock_.SetLocal({2024, 3, 13, 10, 0, 0});
   Start();
   Start();  // starting twice keeps the first thread
   TLogger::AddLog("while running");
@@ -306,7 +291,7 @@ TEST_F(LoggerTest, AddLogRacingWithStartAndStopNeverFails) {
 }
 
 TEST_F(LoggerTest, OtherLoggersFollowTheirOwnersLifetime) {
-  clock_.Set({2024, 3, 13, 10, 0, 0});
+  clock_.SetLocal({2024, 3, 13, 10, 0, 0});
   Start();
   {
     auto gone = Logger("gone-");

@@ -28,9 +28,11 @@
 #include "mini/local_server.h"
 #include "mini/mini_res_request.h"
 #include "model/server_items.h"
+#include "platform/clock.h"
 #include "sim_client.h"
 #include "stored/gate_texts.h"
 #include "support/wall_clock_loop.h"
+#include "ui/hosts/offscreen_host.h"
 #include "ui/kit/window.h"
 
 namespace brevlin {
@@ -159,9 +161,9 @@ class MainLoopTest : public ::testing::Test {
   std::thread::id main_thread = std::this_thread::get_id();
   int off_thread_calls = 0;
 
-  testing::WallClockHost host;
+  kit::OffscreenHost host;
   asio::io_context io;
-  kit::EventLoop loop{host, io};
+  kit::EventLoop loop{host, platform::SystemClock(), io};
 
   testing::FakeHost gate_host;
   testing::FakeServerViews views;

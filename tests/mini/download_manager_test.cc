@@ -16,10 +16,10 @@
 #include "base/zlib_codec.h"
 #include "client_probe.h"
 #include "imagelib/library_file.h"
-#include "manual_clock.h"
 #include "mini/mini_ver_download.h"
 #include "mini_fixture.h"
 #include "support/http_test_server.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 
 namespace brevlin {
@@ -64,11 +64,12 @@ class MiniServiceTest : public ::testing::Test {
     site_.Route(target, std::move(reply));
   }
 
-  // The service in the test's folder, with the still clock and the traces kept.
+  // The service in the test's folder, on the test's clock and timing, the traces kept.
   TMiniServiceOptions Options() {
     TMiniServiceOptions options;
     options.HomeFolder = home_.path();
     options.Clock = &clock_;
+    options.Timing = timing_;
     options.Fetchers = MakeHttpResourceFetcher;
     options.Trace = [this](std::string_view text, int) {
       {
@@ -147,7 +148,8 @@ class MiniServiceTest : public ::testing::Test {
 
   HttpTestServer site_;
   TempDir home_;
-  TManualMiniClock clock_;
+  ManualClock clock_;
+  TMiniTiming timing_;
   asio::io_context io_;
   std::mutex traceLock_;
   std::vector<std::string> traces_;
@@ -283,9 +285,7 @@ TEST_P(MiniTimingTest, AFailedDownloadComesBackLaterWithItsFailCountRaised) {
 }
 
 TEST_P(MiniTimingTest, AfterTooManyFailuresTheDownloadIsDroppedAndMayBeAskedForAgain) {
-  TMiniTiming timing;
-  timing.MaxFailCount = 2;
-  clock_.SetTiming(timing);
+  timing_.MaxFailCount = 2;
   // A cut body (the length promised, fewer bytes sent) fails the transfer like a 404.
   RoutePart("/Data/Obj/Obj.data1", 10, 19, {.truncate_after = 20});
   Start();

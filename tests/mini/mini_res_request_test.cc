@@ -9,7 +9,7 @@
 #include "crypto/keys.h"
 #include "game/client_launch_info.h"
 #include "mini/local_server.h"
-#include "mini/mini_clock.h"
+#include "mini/mini_timing.h"
 #include "mini/site_path.h"
 
 namespace brevlin {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "mini_fixture.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 
 namespace brevlin {
@@ -34,7 +35,7 @@ class PartMergerTest : public ::testing::Test {
                                                                  std::lock_guard lock(mutex_);
                                                                  notices_.emplace_back(id, std::string(name));
                                                                },
-                                                               [this] { return now_.load(); }});
+                                                               &clock_});
   }
 
   TImageFilePartInfo& Info(const std::string& name) {
@@ -60,7 +61,7 @@ class PartMergerTest : public ::testing::Test {
 
   TempDir home_;
   TMiniResFilePackage package_;
-  std::atomic<std::uint32_t> now_{100000};
+  ManualClock clock_{100000};
   std::mutex mutex_;
   std::vector<std::string> traces_;
   std::vector<std::pair<std::int32_t, std::string>> notices_;
@@ -136,7 +137,7 @@ TEST_F(PartMergerTest, SecondPartIsParkedWhileLockedAndMergedAfterTheReloads) {
   merger_->RunMergePass();
   EXPECT_EQ(merger_->WaitMergerFileList().Count(), 1);
   merger_->ClientReloaded(2, "Data/Lib.wzl", 3);
-  now_ += 600;
+  clock_.Advance(600);
   merger_->ProcessUnlockList(3);
   EXPECT_TRUE(Traced("文件:Data/Lib.wzl 所有客户端刷新完毕 进行解锁。"));
   EXPECT_TRUE(merger_->HasMergeableWork());  // the parked part must not wait for more
@@ -158,10 +159,10 @@ TEST_F(PartMergerTest, LocksReleaseOnTimeoutAndFollowConnectingClients) {
   merger_->RemoveClientFromLocks(4);
   EXPECT_EQ(merger_->LockFileList()[0]->ClientMask, 1u);
 
-  now_ += 10000;
+  clock_.Advance(10000);
   merger_->ProcessUnlockList(3);
   EXPECT_EQ(LockedNames().size(), 1u);  // exactly ten seconds: still locked
-  now_ += 1;
+  clock_.Advance(1);
   merger_->ProcessUnlockList(3);
   EXPECT_TRUE(LockedNames().empty());
   EXPECT_TRUE(Traced("文件:Data/Lib.wzl 客户端刷新超时强制进行解锁。"));
@@ -182,7 +183,7 @@ TEST_F(PartMergerTest, UnlockStepSkipsWhileTheMergeHoldsTheListUnlessItWaitedLon
   release = true;
   holder.join();
   EXPECT_EQ(LockedNames().size(), 1u);
-  now_ += 501;
+  clock_.Advance(501);
   merger_->ProcessUnlockList(0);
   EXPECT_TRUE(LockedNames().empty());
 }
@@ -196,29 +197,28 @@ TEST_F(PartMergerTest, AnUnlockStepWaitingForAMergeKeepsTheLockThatMergeTakes) {
   std::promise<void> managerRead;
   std::atomic<bool> managerHasRead{false};
   std::atomic<int> released{-1};
-  const TTickSource ticks = [&]() -> std::uint32_t {
+  clock_.BeforeEachRead([&] {
     if (std::this_thread::get_id() != mergeThread) {
       if (!managerHasRead.exchange(true)) managerRead.set_value();
-      return now_.load();
+      return;
     }
     // The merge is about to lock the library it wrote: the manager's step starts now,
     // reads the tick and waits for the lock list, while the clock moves on.
     if (!manager.joinable() && released == -1) {
       manager = std::thread([&] { released = merger_->ProcessUnlockList(1); });
       managerRead.get_future().wait();
-      now_ += 5;
+      clock_.Advance(5);
     }
-    return now_.load();
-  };
-  merger_ = std::make_unique<TPartMerger>(package_, home_.path(), TPartMerger::Hooks{{}, {}, ticks});
+  });
+  merger_ = std::make_unique<TPartMerger>(package_, home_.path(), TPartMerger::Hooks{{}, {}, &clock_});
   Queue("Data/Lib.wzl0", 0, 9);
   merger_->RunMergePass();
   manager.join();
   EXPECT_EQ(released, 0);
   ASSERT_THAT(LockedNames(), ::testing::ElementsAre("Data/Lib.wzl"));
-  now_ += 10000;
+  clock_.Advance(10000);
   EXPECT_EQ(merger_->ProcessUnlockList(1), 0);
-  now_ += 1;
+  clock_.Advance(1);
   EXPECT_EQ(merger_->ProcessUnlockList(1), 1);
 }
 
@@ -241,7 +241,7 @@ TEST_F(PartMergerTest, LockAgesAcrossTheTickWrapAndFromTheFuture) {
     SCOPED_TRACE(c.what);
     merger_->LockFileList().clear();
     merger_->LockFileList().push_back(std::make_unique<TLockFileEntry>(TLockFileEntry{"Data/Lib.wzl", 0, c.lockTime}));
-    now_ = c.now;
+    clock_.Set(c.now);
     EXPECT_EQ(merger_->ProcessUnlockList(1), c.released);
   }
 }
@@ -351,7 +351,7 @@ TEST_F(PartMergerTest, ThreadsTogetherMergeEveryPart) {
   });
   std::thread manager([&] {
     while (!stop) {
-      now_ += 100;
+      clock_.Advance(100);
       merger_->ProcessUnlockList(0);
       std::this_thread::yield();
     }

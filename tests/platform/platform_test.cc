@@ -79,6 +79,20 @@ TEST(Clock, TicksAdvanceInMillisecondsAndAgesSurviveTheWrap) {
   EXPECT_EQ(TicksSince(0xFFFFFFF0u, 0x10u), 0x20u);
 }
 
+// What the program hands every module that reads time: the tick count above, waits that
+// last as long as they ask for, and the local time.
+TEST(Clock, TheSystemClockReadsTheOperatingSystem) {
+  const IClock& clock = SystemClock();
+  const std::uint32_t before = TickCount();
+  EXPECT_LT(TicksSince(before, clock.Ticks()), 1000u);
+  EXPECT_EQ(clock.RealSpan(1234), std::chrono::milliseconds(1234));
+  const auto date = [](const LocalDateTime& t) { return t.Year * 10000 + t.Month * 100 + t.Day; };
+  const int osBefore = date(LocalNow());
+  const int read = date(clock.LocalNow());
+  const int osAfter = date(LocalNow());
+  EXPECT_TRUE(read == osBefore || read == osAfter) << read;  // the test may run across midnight
+}
+
 TEST(Paths, TempFolderAndUniqueTempFiles) {
   fs::path folder = TempFolder();
   ASSERT_TRUE(fs::is_directory(folder)) << folder;

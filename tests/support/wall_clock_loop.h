@@ -1,26 +1,14 @@
-// The kit's loop on real time, for tests where it sleeps in an io_context and sockets
-// wake it: an offscreen host whose clock is the monotonic clock (the plain offscreen
-// host's clock stands still), and a way to turn the loop until something holds that
-// also tells how many turns it took (a loop that spins instead of sleeping takes
-// thousands).
+// The kit's loop on real time (platform::SystemClock()), for tests where it sleeps in an
+// io_context and sockets wake it: a way to turn the loop until something holds that also
+// tells how many turns it took (a loop that spins instead of sleeping takes thousands).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 
-#include "ui/hosts/offscreen_host.h"
 #include "ui/kit/event_loop.h"
 
 namespace brevlin::testing {
-
-class WallClockHost : public kit::OffscreenHost {
- public:
-  std::uint32_t Now() override {
-    return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
-  }
-};
 
 struct TurnCount {
   bool done = false;     // the condition held

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.h"
 #include "ui/hosts/sdl_host.h"
 #include "ui/kit/button.h"
 #include "ui/kit/check_box.h"
@@ -340,7 +341,7 @@ int main(int argc, char** argv) {
   }
   int rc = 0;
   {
-    kit::EventLoop loop(*host);
+    kit::EventLoop loop(*host, brevlin::platform::SystemClock());
     DemoWindow window(loop);
     window.OnCloseRequest = [&](kit::Window&) { loop.Quit(); };
     window.Show();

@@ -1,7 +1,7 @@
 // A real host without a screen, for tests and benchmarks: windows are frames in memory,
-// input is a queue that the test fills with synthesised events, the clock is virtual and
-// moves only when the test advances it. Waiting on an empty queue does not block: it
-// reports that no event can come, so loops end instead of hanging a test.
+// input is a queue that the test fills with synthesised events, and the loop's timers
+// run on whatever clock the test gives the loop. Waiting on an empty queue does not
+// block: it reports that no event can come, so loops end instead of hanging a test.
 #pragma once
 
 #include <deque>
@@ -64,15 +64,12 @@ class OffscreenHost : public Host {
   std::unique_ptr<HostWindow> NewWindow(const WindowSpec& spec) override;
   WaitResult WaitEvent(Event& out, std::optional<std::uint32_t> timeout_ms) override;
   void Wake() override {}
-  std::uint32_t Now() override { return now_; }
   std::string ClipboardText() override { return clipboard_; }
   void SetClipboardText(const std::string& text) override { clipboard_ = text; }
   std::vector<DisplayMode> DisplayModes() override;
   DisplayMode DesktopMode() override { return {screen_.width, screen_.height, 32, 60}; }
 
   // Test controls.
-  void Advance(std::uint32_t ms) { now_ += ms; }
-  void SetNow(std::uint32_t ms) { now_ = ms; }
   void Post(const Event& ev) { queue_.push_back(ev); }
   std::size_t pending() const { return queue_.size(); }
   OffscreenWindow* Find(std::uint32_t id) const;
@@ -95,7 +92,6 @@ class OffscreenHost : public Host {
   Event MouseEvent(EventType type, std::uint32_t window, Point p, MouseButton b);
 
   Size screen_;
-  std::uint32_t now_ = 1000;
   std::uint32_t next_id_ = 1;
   std::deque<Event> queue_;
   std::string clipboard_;

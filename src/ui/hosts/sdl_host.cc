@@ -333,8 +333,6 @@ void SdlHost::Wake() {
 
 kit::InputWatch SdlHost::Input() { return impl_->input.value_or(kit::InputWatch{}); }
 
-std::uint32_t SdlHost::Now() { return SDL_GetTicks(); }
-
 std::string SdlHost::ClipboardText() {
   char* text = SDL_GetClipboardText();
   std::string out = text ? text : "";

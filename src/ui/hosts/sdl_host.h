@@ -26,7 +26,6 @@ class SdlHost : public kit::Host {
   // only when it is next asked for events, so a loop that sleeps in an io_context learns
   // of them through an asio::signal_set on that io_context instead.
   kit::InputWatch Input() override;
-  std::uint32_t Now() override;
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& text) override;
   std::vector<kit::DisplayMode> DisplayModes() override;

@@ -38,8 +38,9 @@ constexpr std::uint32_t kIoMsPerTurn = 8;
 
 }  // namespace
 
-EventLoop::EventLoop(Host& host) : host_(host) {}
-EventLoop::EventLoop(Host& host, asio::io_context& io) : host_(host), io_(std::make_unique<IoDriver>(io)) {}
+EventLoop::EventLoop(Host& host, const platform::IClock& clock) : host_(host), clock_(clock) {}
+EventLoop::EventLoop(Host& host, const platform::IClock& clock, asio::io_context& io)
+    : host_(host), clock_(clock), io_(std::make_unique<IoDriver>(io)) {}
 EventLoop::~EventLoop() = default;
 
 EventLoop::TimerId EventLoop::StartTimer(std::uint32_t interval_ms, std::function<void()> fn, bool repeat) {

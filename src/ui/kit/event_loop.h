@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/clock.h"
 #include "ui/kit/host.h"
 
 namespace asio {
@@ -30,17 +31,19 @@ class EventLoop {
  public:
   using TimerId = std::uint64_t;
 
-  explicit EventLoop(Host& host);
+  // Timers run on `clock` (the program's is platform::SystemClock()); it must outlive
+  // the loop.
+  EventLoop(Host& host, const platform::IClock& clock);
   // A loop that also drives `io`: the handlers of its sockets and timers run on this
   // thread between host events and kit timers, a bounded number per turn, and the loop
   // sleeps inside it (see io_driver.h). `io` must outlive the loop; nothing else runs it.
-  EventLoop(Host& host, asio::io_context& io);
+  EventLoop(Host& host, const platform::IClock& clock, asio::io_context& io);
   ~EventLoop();
   EventLoop(const EventLoop&) = delete;
   EventLoop& operator=(const EventLoop&) = delete;
 
   Host& host() { return host_; }
-  std::uint32_t Now() { return host_.Now(); }
+  std::uint32_t Now() const { return clock_.Ticks(); }
 
   // Calls `fn` every `interval_ms` (once when !repeat) on this thread. An interval of 0
   // counts as 1 ms. A tick that comes late is not repeated to catch up.
@@ -93,6 +96,7 @@ class EventLoop {
   void Dispatch(const Event& ev);
 
   Host& host_;
+  const platform::IClock& clock_;
   std::unique_ptr<IoDriver> io_;
   std::map<TimerId, TimerRec> timers_;
   TimerId next_timer_ = 1;

@@ -82,8 +82,6 @@ class Host {
   // What announces input while the loop sleeps elsewhere. The default suits a host whose
   // input is queued only by calls made on the loop's thread.
   virtual InputWatch Input() { return {}; }
-  // Milliseconds, monotonic, wrapping; the clock that timers run on.
-  virtual std::uint32_t Now() = 0;
 
   virtual std::string ClipboardText() = 0;
   virtual void SetClipboardText(const std::string& text) = 0;
