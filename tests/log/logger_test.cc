@@ -16,6 +16,7 @@
 
 #include "log/utf16.h"
 #include "platform/file_share.h"
+#include "support/fresh_process.h"
 #include "support/temp_dir.h"
 
 namespace brevlin {
@@ -82,8 +83,6 @@ std::u16string ReadUtf16(const fs::path& file) {
 
 class LoggerTest : public ::testing::Test {
  protected:
-  void TearDown() override { StopLogging(); }
-
   fs::path Folder() const { return dir_ / "Log"; }
   fs::path FileOf(const char* date, std::uint64_t instance = kInstance) const {
     return Folder() / (std::string(date) + "(" + std::to_string(instance) + ").log");
@@ -110,6 +109,7 @@ class LoggerTest : public ::testing::Test {
   TempDir dir_;
   FakeClock clock_;
   FlushCounter flushes_;
+  testing::FreshProcess process_;
 };
 
 TEST_F(LoggerTest, LinesAreWrittenInOrderWithPrefixesWhenTheThreadFlushes) {

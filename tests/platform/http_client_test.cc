@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "support/fresh_process.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 
@@ -217,7 +218,7 @@ TEST_F(HttpClientTest, OneClientReusesItsConnectionAndRecoversFromAFailedRequest
 
 class HttpWaitPumpTest : public HttpClientTest {
  protected:
-  void TearDown() override { SetHttpWaitPump({}); }
+  testing::FreshProcess process_;
 };
 
 TEST_F(HttpWaitPumpTest, TheMainThreadKeepsPumpingWhileItWaits) {
