@@ -4,7 +4,7 @@
 #include <fstream>
 #include <optional>
 
-#include "app/termination.h"
+#include "app/process_state.h"
 #include "log/logger.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
@@ -156,7 +156,7 @@ bool ReadEmbeddedConfigFrom(const std::filesystem::path& file, TEmbeddedConfig& 
     } catch (const std::exception&) {
       // Logging never fails towards its caller, not even while deciphering its prefix.
     }
-    RequestTerminate();
+    Process().App.TerminateRequested = true;
     return false;
   }
 }

@@ -63,7 +63,8 @@ TEmbeddedConfig OpenTrailer(std::span<const std::uint8_t> trailer, const KeySet&
 TEmbeddedConfig ReadTrailerOfFile(const std::filesystem::path& file, const KeySet& keys);
 
 // Fills Config from the trailer of the running executable. Never throws: on failure it
-// logs, asks the application to end (RequestTerminate) and leaves Config all zero.
+// logs, asks the application to end (AppState::TerminateRequested) and leaves Config
+// all zero.
 void ReadEmbeddedConfig(TEmbeddedConfig& Config);
 
 // Reads the trailer of `file` with the built-in keys, with the failure handling of

@@ -13,8 +13,6 @@
 
 namespace brevlin {
 
-std::string SecurityFilePath;
-
 namespace {
 
 namespace texts = stored::serverinfo;
@@ -98,9 +96,10 @@ std::filesystem::path ResourceFolderPath(const std::filesystem::path& HomePath, 
   return HomePath / folder;
 }
 
-TServerInfoAcquisition::TServerInfoAcquisition(TServerInfo& ServerInfo, IServerInfoHost& Host,
+TServerInfoAcquisition::TServerInfoAcquisition(TServerInfo& ServerInfo, LauncherState& Launcher, IServerInfoHost& Host,
                                                ServerInfoAcquisitionSettings Settings)
     : FServerInfo(ServerInfo),
+      FLauncher(Launcher),
       FHost(Host),
       FSettings(std::move(Settings)),
       FShield(ShieldPathIn(FSettings.LauncherFolder)) {
@@ -192,7 +191,7 @@ void TServerInfoAcquisition::ApplyServerInfo(std::string_view Body) {
   notes.adjusted = [&adjusted](const std::string& note) { adjusted.push_back(note); };
   next.LoadFromString(platform::AnsiToUtf8(Body),
                       FSettings.ServerInfoKey.empty() ? KeySet::Builtin().server_info : FSettings.ServerInfoKey, notes);
-  std::filesystem::path resource_folder = ResourceFolderPath(FSettings.HomePath, next.ResFolder());
+  std::filesystem::path resource_folder = ResourceFolderPath(FLauncher.HomePath, next.ResFolder());
   FileUntilKept security_file(WriteSecurityFile(next.SecurityFiles()));
   std::filesystem::create_directories(resource_folder);
 
@@ -226,11 +225,11 @@ std::filesystem::path TServerInfoAcquisition::WriteSecurityFile(const TSecurityF
 }
 
 void TServerInfoAcquisition::UseSecurityFile(const std::filesystem::path& File) {
-  if (!SecurityFilePath.empty()) {
+  if (!FLauncher.SecurityFilePath.empty()) {
     std::error_code ignored;  // the list of an earlier load is no longer wanted
-    std::filesystem::remove(SecurityFilePath, ignored);
+    std::filesystem::remove(FLauncher.SecurityFilePath, ignored);
   }
-  SecurityFilePath = File.string();
+  FLauncher.SecurityFilePath = File.string();
 }
 
 std::string TServerInfoAcquisition::SelectFastestSite(const std::vector<std::string>& List) {

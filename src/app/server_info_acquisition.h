@@ -26,12 +26,9 @@
 #include "model/server_info.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
+#include "state/launcher_state.h"
 
 namespace brevlin {
-
-// The path of the protected-file list written for the game client after each load of
-// the server information (empty until then). Process-wide; main thread only.
-extern std::string SecurityFilePath;
 
 // Game display defaults taken from the server information; the game settings file
 // overrides them afterwards.
@@ -67,7 +64,6 @@ class IServerInfoHost {
 
 struct ServerInfoAcquisitionSettings {
   std::filesystem::path LauncherFolder;  // the shield library and data/ItemDescList.txt
-  std::filesystem::path HomePath;        // the game folder (the resource folder lives in it)
   // How long a request may see no traffic before it is abandoned.
   std::chrono::milliseconds SilenceTimeout = platform::kDefaultHttpSilence;
   // The clock that times pings; the system clock when null. Must outlive the acquisition.
@@ -78,7 +74,10 @@ struct ServerInfoAcquisitionSettings {
 
 class TServerInfoAcquisition {
  public:
-  TServerInfoAcquisition(TServerInfo& ServerInfo, IServerInfoHost& Host, ServerInfoAcquisitionSettings Settings);
+  // Reads the game folder (the resource folder lives in it) from Launcher and records
+  // there the protected-file list it writes for the game client.
+  TServerInfoAcquisition(TServerInfo& ServerInfo, LauncherState& Launcher, IServerInfoHost& Host,
+                         ServerInfoAcquisitionSettings Settings);
 
   // The whole acquisition for the configuration trailer `Config`; true when a non-empty
   // server list is in place.
@@ -115,9 +114,10 @@ class TServerInfoAcquisition {
   // The protected-file list in a fresh temporary file, for the game client.
   static std::filesystem::path WriteSecurityFile(const TSecurityFiles& Files);
   // Makes File the list handed to the game client, removing the earlier one.
-  static void UseSecurityFile(const std::filesystem::path& File);
+  void UseSecurityFile(const std::filesystem::path& File);
 
   TServerInfo& FServerInfo;
+  LauncherState& FLauncher;
   IServerInfoHost& FHost;
   ServerInfoAcquisitionSettings FSettings;
   TShield FShield;

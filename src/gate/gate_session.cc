@@ -9,7 +9,6 @@
 #include "gate/get_back_password_dialog.h"
 #include "gate/ip_address.h"
 #include "gate/new_account_dialog.h"
-#include "gate/selected_server.h"
 #include "log/logger.h"
 #include "model/server_items.h"
 #include "platform/codepage.h"
@@ -53,8 +52,8 @@ TGateErrorKind ClassifyGateError(std::error_code ErrorCode) {
   return gkFailed;
 }
 
-TGateSession::TGateSession(asio::io_context& io, IGateHost& Host, IServerViews& Views)
-    : FHost(Host), FViews(Views), FClientSocket(io) {
+TGateSession::TGateSession(asio::io_context& io, IGateHost& Host, IServerViews& Views, TSelectedServer& Selected)
+    : FHost(Host), FViews(Views), FSelected(Selected), FClientSocket(io) {
   FClientSocket.OnConnect = [this](TuClientSocket& s) { DoGateConnect(s); };
   FClientSocket.OnDisconnect = [this](TuClientSocket& s) { DoGateDisconnect(s); };
   FClientSocket.OnError = [this](TuClientSocket& s, TErrorEvent e, std::error_code& c) { DoGateError(s, e, c); };
@@ -92,10 +91,10 @@ void TGateSession::SelectServer(TuCollectionItem* Object, bool FromTree) {
   std::string address = Candidate->Host();
   if (!IsIPAddress(address)) address = platform::ResolveHost(address);
   Candidate->SetActive(true);
-  SelServerName = Candidate->DisplayName();
-  SelServerKey = platform::Utf8ToAnsi(Candidate->Key());
-  SelServerHost = address;
-  SelServerPort = Candidate->Port();
+  FSelected.Name = Candidate->DisplayName();
+  FSelected.Key = platform::Utf8ToAnsi(Candidate->Key());
+  FSelected.Host = address;
+  FSelected.Port = Candidate->Port();
   // Closing an established connection reports it (connection-lost message, flags and
   // buttons cleared) before the new attempt is marked and announced.
   FClientSocket.Close();

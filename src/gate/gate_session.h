@@ -17,6 +17,7 @@
 #include "gate/account_requests.h"
 #include "gate/client_socket.h"
 #include "gate/gate_host.h"
+#include "state/launcher_state.h"
 
 namespace asio {
 class io_context;
@@ -50,7 +51,8 @@ inline constexpr std::uint16_t kMsgGetBackPasswordFail = 509;
 
 class TGateSession : public IAccountRequests {
  public:
-  TGateSession(asio::io_context& io, IGateHost& Host, IServerViews& Views);
+  // Selected receives the server the player picks (what the game client is started for).
+  TGateSession(asio::io_context& io, IGateHost& Host, IServerViews& Views, TSelectedServer& Selected);
   TGateSession(const TGateSession&) = delete;
   TGateSession& operator=(const TGateSession&) = delete;
 
@@ -94,6 +96,7 @@ class TGateSession : public IAccountRequests {
 
   IGateHost& FHost;
   IServerViews& FViews;
+  TSelectedServer& FSelected;
   TuClientSocket FClientSocket;
   bool FConnected = false;
   bool FTryConnecting = false;

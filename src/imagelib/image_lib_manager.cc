@@ -102,9 +102,15 @@ void TWMImageLibManager::DebugLog(std::string_view Text) const {
   if (FDebugLog) FDebugLog(Text);
 }
 
-TWMImageLibManager& ImageLibManager() {
-  static TWMImageLibManager manager;
-  return manager;
+void TWMImageLibManager::Reset() {
+  std::lock_guard lock(FLock);
+  OnAddDownloadImage = nullptr;
+  OnReLoadFinished = nullptr;
+  FMiniOpend = false;
+  FMiniImageFile.clear();
+  FPartInfo.clear();
+  FPassWordList.clear();
+  FDebugLog = nullptr;
 }
 
 }  // namespace brevlin::WIL

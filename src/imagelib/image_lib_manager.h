@@ -1,6 +1,7 @@
-// The process-wide registry of reader libraries (namespace WIL): every opened library
-// under its keys, the per-library passwords and part bookkeeping, and the hand-over of
-// readers' download requests to whoever serves them (the micro-client).
+// The registry of reader libraries (namespace WIL): every opened library under its keys,
+// the per-library passwords and part bookkeeping, and the hand-over of readers' download
+// requests to whoever serves them (the micro-client). The process's one is in
+// imagelib/imagelib_state.h.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +67,11 @@ class TWMImageLibManager {
 
   std::size_t LibCount() const { return FLibs.size(); }
 
+  // Forgets the events, the micro-client switch, the passwords, the part bookkeeping and
+  // the debug sink. Libraries that still exist stay registered (they unregister
+  // themselves when they are destroyed).
+  void Reset();
+
  private:
   mutable std::recursive_mutex FLock;
   std::map<std::string, TWMImages*> FLibs;
@@ -78,8 +84,5 @@ class TWMImageLibManager {
   std::vector<TWMImages*> FAllLibs;
   TDebugLog FDebugLog;
 };
-
-// The one registry of the process, created on first use.
-TWMImageLibManager& ImageLibManager();
 
 }  // namespace brevlin::WIL

@@ -1,5 +1,6 @@
 // The writer-side image tables of namespace uWil and their named registry. The game side
-// fills them; the launcher only creates and releases the registry.
+// fills them; the launcher only creates and releases the registry (the process's one is
+// in imagelib/imagelib_state.h).
 #pragma once
 
 #include <array>
@@ -58,14 +59,16 @@ class TWMImagesManager {
   void Remove(const std::string& Name) { FImages.erase(Name); }
   void Clear() { FImages.clear(); }
   std::size_t Count() const { return FImages.size(); }
+  // Frees every table and drops the log sink.
+  void Reset() {
+    Clear();
+    OnLog = nullptr;
+  }
 
   TOnLog OnLog;
 
  private:
   std::map<std::string, std::unique_ptr<TWMImages>> FImages;
 };
-
-// The one registry of the process, created on first use.
-TWMImagesManager& ImagesManager();
 
 }  // namespace brevlin::uWil

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 
 #include "base/zlib_codec.h"
 #include "crypto/keys.h"
+#include "imagelib/imagelib_state.h"
 #include "imagelib/library_file.h"
 #include "imagelib/path_names.h"
 #include "platform/clock.h"
@@ -20,14 +20,6 @@
 namespace brevlin::WIL {
 
 namespace {
-
-std::mutex gHookLock;
-TErrorHook gErrorHook;
-
-void ReportError(std::string_view text) {
-  std::lock_guard lock(gHookLock);
-  if (gErrorHook) gErrorHook(text);
-}
 
 // Pixels of a PNG stream as RGBA; images without alpha come out opaque.
 std::optional<TRgbaImage> DecodePng(std::span<const std::uint8_t> data) {
@@ -49,26 +41,19 @@ void Blit(const TRgbaImage& src, TRgbaImage& dst) {
 
 }  // namespace
 
-void SetErrorHook(TErrorHook Hook) {
-  std::lock_guard lock(gHookLock);
-  gErrorHook = std::move(Hook);
-}
-
-std::atomic<std::int64_t> TWMImages::FMemSize{0};
-
-void TWMImages::AddMemSize(std::int64_t Size) { FMemSize += Size; }
-void TWMImages::DecMemSize(std::int64_t Size) { FMemSize -= Size; }
-std::int64_t TWMImages::MemSize() { return FMemSize.load(); }
+void TWMImages::AddMemSize(std::int64_t Size) { ImageLibs().MemSize += Size; }
+void TWMImages::DecMemSize(std::int64_t Size) { ImageLibs().MemSize -= Size; }
+std::int64_t TWMImages::MemSize() { return ImageLibs().MemSize.load(); }
 
 TWMImages::TWMImages() {
   m_dwMemChecktTick = platform::TickCount();
   FReadTime = m_dwMemChecktTick;
-  ImageLibManager().LibraryCreated(this);
+  ImageLibs().Libraries.LibraryCreated(this);
 }
 
 TWMImages::~TWMImages() {
   TWMImages::Finalize();
-  ImageLibManager().UnregisterLibrary(this);
+  ImageLibs().Libraries.UnregisterLibrary(this);
 }
 
 void TWMImages::DecodeImage(std::int64_t, TDXImage&) {}
@@ -94,7 +79,7 @@ void TWMImages::SetFileName(std::string_view Name) {
   FFileName = name;
   const std::string upper = UpperAscii(name);
   const std::string key = ExtractFileExt(upper) == ".DATA" ? ChangeFileExt(upper, "") : upper;
-  ImageLibManager().RegisterLibrary(key, this);
+  ImageLibs().Libraries.RegisterLibrary(key, this);
 }
 
 bool TWMImages::OpenFile() {
@@ -102,7 +87,7 @@ bool TWMImages::OpenFile() {
     m_FileStream = std::make_unique<TFileStream>(PathFromUtf8(FFileName), TFileMode::Read);
     return true;
   } catch (const EStreamError&) {
-    ReportError("无法访问文件 : " + FFileName + " 。该文件可能被其他程序占用 或者被禁止读取！");
+    ImageLibs().ReportError("无法访问文件 : " + FFileName + " 。该文件可能被其他程序占用 或者被禁止读取！");
     return false;
   }
 }
@@ -113,7 +98,7 @@ void TWMImages::Initialize() {
   if (!MayBeMissing() && !std::filesystem::exists(PathFromUtf8(FFileName), ec)) {
     throw EWilError("File not found:" + FFileName);
   }
-  m_PartInfo = ImageLibManager().PartInfo(UpperAscii(FFileName));
+  m_PartInfo = ImageLibs().Libraries.PartInfo(UpperAscii(FFileName));
   if (m_PartInfo == nullptr && MiniCreate) throw EWilError("通过微端建立还没有找到微端信息描述 :" + FFileName);
 }
 
@@ -174,13 +159,13 @@ void TWMPackageImages::CreateNewFile(const std::filesystem::path& FileName, int)
 
 bool TWMPackageImages::ReadHeaderChecked() {
   FDataHeader = ReadFileHeader(*m_FileStream);
-  m_PassWord = ImageLibManager().PassWord(UpperAscii(FFileName));
+  m_PassWord = ImageLibs().Libraries.PassWord(UpperAscii(FFileName));
   FPassWord = std::string(FDataHeader.Password.View());
   if (IsEncrypt() && FPassWord != m_PassWord) {
     char text[512];
     std::snprintf(text, sizeof text, "文件:%s ,密码:%s 不对,正确的密码是:%s", FFileName.c_str(), m_PassWord.c_str(),
                   FPassWord.c_str());
-    ImageLibManager().DebugLog(text);
+    ImageLibs().Libraries.DebugLog(text);
     return false;
   }
   return true;
@@ -190,7 +175,7 @@ void TWMPackageImages::Initialize() {
   TWMImages::Initialize();
   if (FImageCount != -1) return;
   if (!m_FileStream && !OpenFile()) {
-    if (MiniCreate) ImageLibManager().AddDownloadImage(FFileName, 0, Important);
+    if (MiniCreate) ImageLibs().Libraries.AddDownloadImage(FFileName, 0, Important);
     return;
   }
   if (!ReadHeaderChecked()) return;

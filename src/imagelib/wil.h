@@ -4,10 +4,8 @@
 // PNG or zlib-packed raw pixels.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -35,10 +33,6 @@ struct TDXImage {
   std::unique_ptr<TRgbaImage> Surface;
   std::uint32_t dwLatestTime = 0;
 };
-
-// Where the unit reports files it cannot open; nothing is reported without a hook.
-using TErrorHook = std::function<void(std::string_view Text)>;
-void SetErrorHook(TErrorHook Hook);
 
 class TWMImages {
  public:
@@ -80,7 +74,7 @@ class TWMImages {
   bool Important = false;   // its downloads are urgent
   TImageFilePartInfoLite* PartInfo() const { return m_PartInfo; }
 
-  // The process-wide count of bytes held by libraries.
+  // The process-wide count of bytes held by libraries (ImageLibState::MemSize).
   static void AddMemSize(std::int64_t Size);
   static void DecMemSize(std::int64_t Size);
   static std::int64_t MemSize();
@@ -104,9 +98,6 @@ class TWMImages {
   std::vector<std::int32_t> m_IndexList;
   std::unique_ptr<TFileStream> m_FileStream;
   TImageFilePartInfoLite* m_PartInfo = nullptr;
-
- private:
-  static std::atomic<std::int64_t> FMemSize;
 };
 
 // The DATA library reader.

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/termination.h"
+#include "app/process_state.h"
 #include "crypto/cipher.h"
 #include "log/logger.h"
+#include "support/fresh_process.h"
 #include "support/temp_dir.h"
 
 namespace brevlin {
@@ -177,9 +178,8 @@ TEST(Trailer, SealedTwiceIs1408BytesAndOpensWithBothKeys) {
 
 class TrailerFile : public ::testing::Test {
  protected:
-  void SetUp() override { ClearTerminateRequest(); }
-  void TearDown() override { ClearTerminateRequest(); }
   testing::TempDir dir;
+  testing::FreshProcess process_;
 };
 
 TEST_F(TrailerFile, ReadsTheLastBytesOfALauncherFile) {
@@ -187,7 +187,7 @@ TEST_F(TrailerFile, ReadsTheLastBytesOfALauncherFile) {
   TEmbeddedConfig c;
   EXPECT_TRUE(ReadEmbeddedConfigFrom(path, c));
   EXPECT_EQ(c, Sample());
-  EXPECT_FALSE(TerminateRequested());
+  EXPECT_FALSE(Process().App.TerminateRequested);
 }
 
 TEST_F(TrailerFile, FailuresLeaveAZeroConfigAndAskToTerminate) {
@@ -198,17 +198,17 @@ TEST_F(TrailerFile, FailuresLeaveAZeroConfigAndAskToTerminate) {
     std::string content;
   };
   for (const Case& c : {Case{"short", short_trailer}, Case{"empty", ""}}) {
-    ClearTerminateRequest();
+    Process().App.TerminateRequested = false;  // each case starts without a request
     TEmbeddedConfig cfg = Sample();
     EXPECT_FALSE(ReadEmbeddedConfigFrom(dir.Write(c.name, c.content), cfg)) << c.name;
     EXPECT_EQ(cfg, TEmbeddedConfig{}) << c.name;
-    EXPECT_TRUE(TerminateRequested()) << c.name;
+    EXPECT_TRUE(Process().App.TerminateRequested) << c.name;
   }
-  ClearTerminateRequest();
+  Process().App.TerminateRequested = false;  // each case starts without a request
   TEmbeddedConfig cfg = Sample();
   EXPECT_FALSE(ReadEmbeddedConfigFrom(dir / "missing", cfg));
   EXPECT_EQ(cfg, TEmbeddedConfig{});
-  EXPECT_TRUE(TerminateRequested());
+  EXPECT_TRUE(Process().App.TerminateRequested);
 }
 
 TEST_F(TrailerFile, AFailedReadIsLogged) {
@@ -240,7 +240,7 @@ TEST_F(TrailerFile, TheSkinMustLieBeforeTheTrailer) {
       {1, INT32_MAX, false},
   };
   for (const Case& c : cases) {
-    ClearTerminateRequest();
+    Process().App.TerminateRequested = false;  // each case starts without a request
     TEmbeddedConfig written = Sample();
     written.SkinOffset = c.offset;
     written.SkinSize = c.size;
@@ -248,7 +248,7 @@ TEST_F(TrailerFile, TheSkinMustLieBeforeTheTrailer) {
     TEmbeddedConfig read;
     EXPECT_EQ(ReadEmbeddedConfigFrom(path, read), c.valid) << c.offset << "+" << c.size;
     EXPECT_EQ(read, c.valid ? written : TEmbeddedConfig{}) << c.offset << "+" << c.size;
-    EXPECT_EQ(TerminateRequested(), !c.valid) << c.offset << "+" << c.size;
+    EXPECT_EQ(Process().App.TerminateRequested, !c.valid) << c.offset << "+" << c.size;
   }
 }
 
@@ -273,11 +273,11 @@ TEST_F(TrailerFile, WrongKeysAndImpossibleRecordsTakeTheFailurePath) {
   options.Instance = 2;
   StartLogging(options);
   for (const Case& c : cases) {
-    ClearTerminateRequest();
+    Process().App.TerminateRequested = false;  // each case starts without a request
     TEmbeddedConfig cfg = Sample();
     EXPECT_FALSE(ReadEmbeddedConfigFrom(dir.Write(c.name, LauncherBytes(c.trailer)), cfg)) << c.name;
     EXPECT_EQ(cfg, TEmbeddedConfig{}) << c.name;
-    EXPECT_TRUE(TerminateRequested()) << c.name;
+    EXPECT_TRUE(Process().App.TerminateRequested) << c.name;
   }
   StopLogging();
   std::string log;

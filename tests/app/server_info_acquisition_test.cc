@@ -90,12 +90,39 @@ HttpReply Reply(std::string body, int status = 200) {
   return r;
 }
 
+// Points the user's temporary folder at `folder` while it lives.
+class TemporaryFolderOverride {
+ public:
+  explicit TemporaryFolderOverride(const std::filesystem::path& folder) {
+    if (const char* old = ::getenv("TMPDIR")) old_ = old;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TemporaryFolderOverride() {
+    if (old_) {
+      ::setenv("TMPDIR", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  TemporaryFolderOverride(const TemporaryFolderOverride&) = delete;
+  TemporaryFolderOverride& operator=(const TemporaryFolderOverride&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+std::filesystem::path MadeFolder(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
 class AcquisitionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(launcher());
     std::filesystem::create_directories(launcher() / "data");
     std::filesystem::create_directories(home());
+    launcher_.HomePath = home();
     host_.view = view_.get();
   }
   std::filesystem::path launcher() const { return dir_ / "launcher"; }
@@ -104,13 +131,12 @@ class AcquisitionTest : public ::testing::Test {
   ServerInfoAcquisitionSettings Settings() {
     ServerInfoAcquisitionSettings s;
     s.LauncherFolder = launcher();
-    s.HomePath = home();
     s.SilenceTimeout = 300ms;
     s.Clock = &clock_;
     return s;
   }
   TServerInfoAcquisition& Acquisition() {
-    if (!acquisition_) acquisition_ = std::make_unique<TServerInfoAcquisition>(info_, host_, Settings());
+    if (!acquisition_) acquisition_ = std::make_unique<TServerInfoAcquisition>(info_, launcher_, host_, Settings());
     return *acquisition_;
   }
   static TEmbeddedConfig Config(std::string primary, std::string backup1 = "", std::string backup2 = "") {
@@ -128,8 +154,11 @@ class AcquisitionTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
+  // The security files the acquisition writes for the game client go with dir_.
+  TemporaryFolderOverride temp_folder_{MadeFolder(dir_ / "tmp")};
   HttpTestServer server_;
   FakeHost host_;
+  LauncherState launcher_;
   TServerInfo info_;
   std::unique_ptr<FakeView> view_ = FakeView::Standard();
   testing::ManualClock clock_{4294967000u};  // wraps during the tests
@@ -221,7 +250,7 @@ TEST_F(AcquisitionTest, TheBuiltInListNeedsNoNetwork) {
     FakeHost host;
     auto view = FakeView::Standard();
     host.view = view.get();
-    TServerInfoAcquisition acquisition(info, host, Settings());
+    TServerInfoAcquisition acquisition(info, launcher_, host, Settings());
     TEmbeddedConfig config = Config(address, server_.Url("/b1.txt"));
     EXPECT_TRUE(acquisition.CheckServerInfo(config)) << address;
     ASSERT_EQ(info.ServerList().Count(), 3u);
@@ -258,8 +287,8 @@ TEST_F(AcquisitionTest, ApplyRunsTheStepsInOrderAndWritesTheSecurityFile) {
   EXPECT_TRUE(host_.defaults->Do3D);
   EXPECT_EQ(host_.defaults->ScreenSize, std::pair(800, 600));
 
-  ASSERT_FALSE(SecurityFilePath.empty());
-  std::filesystem::path first = SecurityFilePath;
+  ASSERT_FALSE(launcher_.SecurityFilePath.empty());
+  std::filesystem::path first = launcher_.SecurityFilePath;
   EXPECT_EQ(first.extension(), ".dat");
   EXPECT_EQ(first.filename().string().rfind("tmp", 0), 0u);
   TServerInfo reader;
@@ -273,33 +302,11 @@ TEST_F(AcquisitionTest, ApplyRunsTheStepsInOrderAndWritesTheSecurityFile) {
   Acquisition().ApplyServerInfo(Text("<EnabledMini>True</EnabledMini><DisplaySize>dsNormal</DisplaySize>"));
   EXPECT_EQ(host_.events, (std::vector<std::string>{"local", "defaults", "fill", "settings"}));
   EXPECT_FALSE(host_.defaults->ScreenSize);
-  EXPECT_NE(SecurityFilePath, first.string());
+  EXPECT_NE(launcher_.SecurityFilePath, first.string());
   EXPECT_FALSE(std::filesystem::exists(first));
   Acquisition().ApplyServerInfo(Text(""));
   EXPECT_EQ(host_.defaults->ScreenSize, std::pair(1024, 768));  // the default ds1024
-  std::filesystem::remove(SecurityFilePath);
 }
-
-// Points the user's temporary folder at `folder` while it lives.
-class TemporaryFolderOverride {
- public:
-  explicit TemporaryFolderOverride(const std::filesystem::path& folder) {
-    if (const char* old = ::getenv("TMPDIR")) old_ = old;
-    ::setenv("TMPDIR", folder.c_str(), 1);
-  }
-  ~TemporaryFolderOverride() {
-    if (old_) {
-      ::setenv("TMPDIR", old_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-  TemporaryFolderOverride(const TemporaryFolderOverride&) = delete;
-  TemporaryFolderOverride& operator=(const TemporaryFolderOverride&) = delete;
-
- private:
-  std::optional<std::string> old_;
-};
 
 std::set<std::filesystem::path> FilesIn(const std::filesystem::path& folder) {
   std::set<std::filesystem::path> files;
@@ -333,7 +340,7 @@ TEST_F(AcquisitionTest, ARefusedTextLeavesNoTrace) {
            "<TSecurityFile><FileName>old.wzl</FileName></TSecurityFile></SecurityFiles>" +
            Servers({"old"})));
   const nlohmann::ordered_json model = ServerInfoToJson(info_);
-  const std::string security_path = SecurityFilePath;
+  const std::string security_path = launcher_.SecurityFilePath;
   const std::string security_bytes = testing::ReadFile(security_path);
   const std::string combo = ComboTexts(*view_);
   const auto home_files = FilesIn(dir_.path());
@@ -365,13 +372,12 @@ TEST_F(AcquisitionTest, ARefusedTextLeavesNoTrace) {
     EXPECT_TRUE(host_.mini.empty()) << c.why;
     EXPECT_EQ(server_.RequestCount("/site/Resource/Ping"), 0u) << c.why;
     EXPECT_EQ(ComboTexts(*view_), combo) << c.why;
-    EXPECT_EQ(SecurityFilePath, security_path) << c.why;
+    EXPECT_EQ(launcher_.SecurityFilePath, security_path) << c.why;
     EXPECT_EQ(testing::ReadFile(security_path), security_bytes) << c.why;
     EXPECT_EQ(FilesIn(temp.path()), temp_files) << c.why;
     EXPECT_EQ(FilesIn(dir_.path()), home_files) << c.why;
   }
   EXPECT_FALSE(std::filesystem::exists("/tmp/absolute"));
-  std::filesystem::remove(SecurityFilePath);
 }
 
 TEST_F(AcquisitionTest, WhenEveryTextIsRefusedTheListFromBeforeDecides) {
@@ -396,7 +402,6 @@ TEST_F(AcquisitionTest, ANumberOutOfRangeIsTakenAtItsBoundAndLogged) {
   EXPECT_EQ(host_.logs[0].rfind(DecryptText(texts::kValueAdjusted), 0), 0u) << host_.logs[0];
   EXPECT_NE(host_.logs[0].find("MaxClient"), std::string::npos) << host_.logs[0];
   EXPECT_NE(host_.logs[0].find("256"), std::string::npos) << host_.logs[0];
-  std::filesystem::remove(SecurityFilePath);
 }
 
 TEST_F(AcquisitionTest, TheFastestSiteWinsAndTheLaterOfEqualTimes) {

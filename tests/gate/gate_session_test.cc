@@ -19,7 +19,6 @@
 #include "gate/gate_session.h"
 #include "gate/get_back_password_dialog.h"
 #include "gate/new_account_dialog.h"
-#include "gate/selected_server.h"
 #include "gate_sim.h"
 #include "model/server_items.h"
 #include "platform/codepage.h"
@@ -54,10 +53,6 @@ std::string Hex(const void* data, std::size_t size) {
 class GateSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SelServerName.clear();
-    SelServerKey.clear();
-    SelServerHost.clear();
-    SelServerPort = 0;
     session.SetDialogs(&new_account, &change, &recover);
     recover.FormCreate();
   }
@@ -104,9 +99,10 @@ class GateSessionTest : public ::testing::Test {
   asio::io_context io;
   FakeHost host;
   FakeServerViews views;
+  TSelectedServer selected;
   ManualClock ticks{100000};
   FakeDialogView new_account_view, change_view, recover_view;
-  TGateSession session{io, host, views};
+  TGateSession session{io, host, views, selected};
   TFrmNewAccount new_account{new_account_view, session, ticks};
   TFRMChangePWD change{change_view, session, ticks};
   TfrmGetBackPwd recover{recover_view, session, ticks};
@@ -127,10 +123,10 @@ TEST_F(GateSessionTest, ConnectEnablesTheButtonsAndRemembersTheServer) {
   EXPECT_EQ(host.button_changes, (std::vector<bool>{false, true}));
   EXPECT_FALSE(session.TryConnecting());
   EXPECT_TRUE(server.Active());
-  EXPECT_EQ(SelServerName, "一区·青龙");
-  EXPECT_EQ(SelServerKey, platform::Utf8ToAnsi("钥匙-1"));
-  EXPECT_EQ(SelServerHost, "127.0.0.1");
-  EXPECT_EQ(SelServerPort, sim->port());
+  EXPECT_EQ(selected.Name, "一区·青龙");
+  EXPECT_EQ(selected.Key, platform::Utf8ToAnsi("钥匙-1"));
+  EXPECT_EQ(selected.Host, "127.0.0.1");
+  EXPECT_EQ(selected.Port, sim->port());
 }
 
 TEST_F(GateSessionTest, AGateThatHangsUpShowsConnectionLostAndDisablesTheButtons) {
@@ -212,7 +208,7 @@ TEST_F(GateSessionTest, SelectingAnotherServerDropsTheOldConnectionFirst) {
   ASSERT_TRUE(RunUntil([&] { return session.Connected(); }));
   EXPECT_EQ(host.prints.back(), std::make_pair(mtNormal, Text(texts::kConnected)));
   EXPECT_EQ(host.button_changes, (std::vector<bool>{false, false, true}));
-  EXPECT_EQ(SelServerPort, second.port());
+  EXPECT_EQ(selected.Port, second.port());
 }
 
 TEST_F(GateSessionTest, EntriesThatAreNoServerShowTheNoServerMessage) {
@@ -268,7 +264,7 @@ TEST_F(GateSessionTest, HostNamesAreResolvedAndDottedQuadsUsedAsTheyAre) {
   StartGate();
   server.SetHost("localhost");
   ConnectByCombobox();
-  EXPECT_EQ(SelServerHost, "127.0.0.1");
+  EXPECT_EQ(selected.Host, "127.0.0.1");
 
   // A name that contains a dotted quad counts as an address and is not looked up; it is
   // no address the socket can use, so the attempt fails.
@@ -277,7 +273,7 @@ TEST_F(GateSessionTest, HostNamesAreResolvedAndDottedQuadsUsedAsTheyAre) {
   odd.SetPort(sim->port());
   views.combobox = &odd;
   session.ServerComboboxChange();
-  EXPECT_EQ(SelServerHost, "gate-127.0.0.1.invalid");
+  EXPECT_EQ(selected.Host, "gate-127.0.0.1.invalid");
   ASSERT_TRUE(RunUntil([&] { return !session.TryConnecting(); }));
   EXPECT_EQ(host.prints.back(), std::make_pair(mtError, Text(texts::kConnectFailed)));
   EXPECT_FALSE(session.Connected());

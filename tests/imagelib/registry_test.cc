@@ -5,6 +5,7 @@
 #include <array>
 
 #include "imagelib/image_lib_manager.h"
+#include "imagelib/imagelib_state.h"
 #include "imagelib/images_manager.h"
 #include "imagelib/wil.h"
 
@@ -12,7 +13,7 @@ namespace brevlin::WIL {
 namespace {
 
 TEST(ImageLibManager, RegistersUnderEveryKeyAndReplacesOnSecondRegistration) {
-  TWMImageLibManager& m = ImageLibManager();
+  TWMImageLibManager& m = ImageLibs().Libraries;
   TWMPackageImages data("k");
   data.SetFileName("Data\\\\Items.data");
   EXPECT_EQ(data.FileName(), "Data\\Items.data");
@@ -33,7 +34,7 @@ TEST(ImageLibManager, RegistersUnderEveryKeyAndReplacesOnSecondRegistration) {
 }
 
 TEST(ImageLibManager, DestroyedLibrariesLeaveNoDanglingEntries) {
-  TWMImageLibManager& m = ImageLibManager();
+  TWMImageLibManager& m = ImageLibs().Libraries;
   const std::size_t libs = m.Libraries().size();
   {
     TWMImages temp;

@@ -6,7 +6,9 @@
 #include <array>
 
 #include "data_fixture.h"
+#include "imagelib/imagelib_state.h"
 #include "imagelib/path_names.h"
+#include "support/fresh_process.h"
 #include "support/temp_dir.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -53,9 +55,8 @@ TFixtureImage PngImage(int w, int h, int channels, const std::vector<std::uint8_
 class PackageImagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImageLibManager().SetDebugLog([this](std::string_view t) { debug_.emplace_back(t); });
+    ImageLibs().Libraries.SetDebugLog([this](std::string_view t) { debug_.emplace_back(t); });
   }
-  void TearDown() override { ImageLibManager().SetDebugLog(nullptr); }
 
   std::unique_ptr<TWMPackageImages> Open(const std::filesystem::path& path) {
     auto lib = std::make_unique<TWMPackageImages>(kTestRecordKey);
@@ -66,6 +67,7 @@ class PackageImagesTest : public ::testing::Test {
 
   TempDir dir_;
   std::vector<std::string> debug_;
+  testing::FreshProcess process_;
 };
 
 // One image per stored pixel format, each 2x2 with a transparent first pixel.
@@ -136,7 +138,7 @@ TEST_F(PackageImagesTest, EncipheredLibraryWithTheRightPassword) {
   h.IndexOffSet = -1;
   h.Password.Assign("open sesame");
   const auto entries = WriteDataLibrary(dir_ / "enc.data", images, h);
-  ImageLibManager().SetPassWord(UpperAscii(PathToUtf8(dir_ / "enc.data")), "open sesame");
+  ImageLibs().Libraries.SetPassWord(UpperAscii(PathToUtf8(dir_ / "enc.data")), "open sesame");
   auto lib = Open(dir_ / "enc.data");
   ASSERT_TRUE(lib->Initialized());
   EXPECT_TRUE(lib->IsEncrypt());
@@ -154,7 +156,7 @@ TEST_F(PackageImagesTest, WrongPasswordLeavesTheLibraryUninitialisedAndSaysWhy) 
   h.Password.Assign("right");
   WriteDataLibrary(dir_ / "pw.data", {RawImage(1, 1, 8, {1})}, h);
   const std::string path = PathToUtf8(dir_ / "pw.data");
-  ImageLibManager().SetPassWord(UpperAscii(path), "wrong");
+  ImageLibs().Libraries.SetPassWord(UpperAscii(path), "wrong");
   auto lib = Open(dir_ / "pw.data");
   EXPECT_FALSE(lib->Initialized());
   EXPECT_EQ(lib->ImageCount(), -1);
@@ -245,14 +247,12 @@ TEST_F(PackageImagesTest, InitializeErrorsAndTheMicroClientDownloadRequest) {
     EXPECT_THAT(e.what(), HasSubstr("通过微端建立还没有找到微端信息描述 :"));
   }
   TImageFilePartInfoLite parts;
-  ImageLibManager().SetPartInfo(UpperAscii(missing), &parts);
+  ImageLibs().Libraries.SetPartInfo(UpperAscii(missing), &parts);
   std::vector<std::tuple<std::string, int, bool>> asked;
-  ImageLibManager().OnAddDownloadImage = [&](const std::string& f, std::int32_t i, bool imp) {
+  ImageLibs().Libraries.OnAddDownloadImage = [&](const std::string& f, std::int32_t i, bool imp) {
     asked.emplace_back(f, i, imp);
   };
   mini.Initialize();
-  ImageLibManager().OnAddDownloadImage = nullptr;
-  ImageLibManager().SetPartInfo(UpperAscii(missing), nullptr);
   EXPECT_FALSE(mini.Initialized());
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], std::tuple(missing, 0, true));

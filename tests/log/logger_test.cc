@@ -17,6 +17,7 @@
 #include "log/utf16.h"
 #include "platform/file_share.h"
 #include "support/manual_clock.h"
+#include "support/fresh_process.h"
 #include "support/temp_dir.h"
 
 namespace brevlin {
@@ -68,7 +69,6 @@ std::u16string ReadUtf16(const fs::path& file) {
 class LoggerTest : public ::testing::Test {
  protected:
   LoggerTest() { clock_.SetLocal({2024, 3, 13, 12, 0, 0}); }
-  void TearDown() override { StopLogging(); }
 
   fs::path Folder() const { return dir_ / "Log"; }
   fs::path FileOf(const char* date, std::uint64_t instance = kInstance) const {
@@ -95,6 +95,7 @@ class LoggerTest : public ::testing::Test {
   TempDir dir_;
   testing::ManualClock clock_;
   FlushCounter flushes_;
+  testing::FreshProcess process_;
 };
 
 TEST_F(LoggerTest, LinesAreWrittenInOrderWithPrefixesWhenTheThreadFlushes) {

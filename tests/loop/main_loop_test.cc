@@ -168,7 +168,8 @@ class MainLoopTest : public ::testing::Test {
   testing::FakeHost gate_host;
   testing::FakeServerViews views;
   TServerItem item;
-  TGateSession session{io, gate_host, views};
+  TSelectedServer selected;
+  TGateSession session{io, gate_host, views, selected};
 
   std::vector<std::int32_t> requests;  // indices, in arrival order
   std::function<void()> on_request;
@@ -315,7 +316,7 @@ TEST_F(MainLoopTest, AMessageBoxOpenedByAGateReplyKeepsTheLocalServerServing) {
     std::function<void()> opened;
   };
   ModalBoxHost modal_host;
-  TGateSession modal_session(io, modal_host, views);
+  TGateSession modal_session(io, modal_host, views, selected);
   kit::Window box(loop, kit::WindowSpec{"box", {20, 20, 120, 60}});
   modal_host.box = &box;
   bool served_inside = false;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "support/fresh_process.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 
@@ -318,7 +319,7 @@ TEST_F(HttpClientTest, OneClientReusesItsConnectionAndRecoversFromAFailedRequest
 
 class HttpWaitPumpTest : public HttpClientTest {
  protected:
-  void TearDown() override { SetHttpWaitPump({}); }
+  testing::FreshProcess process_;
 };
 
 // Opened once; waiting on it ends when it is open or after a bound.

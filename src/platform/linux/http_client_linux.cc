@@ -7,22 +7,12 @@
 #include <thread>
 
 #include "platform/http_client.h"
+#include "platform/platform_state.h"
 
 namespace brevlin::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct WaitPump {
-  std::mutex mutex;
-  std::thread::id thread;
-  std::function<void()> pump;
-};
-
-WaitPump& Pump() {
-  static WaitPump pump;
-  return pump;
-}
 
 thread_local bool t_inside_pump = false;
 
@@ -30,10 +20,10 @@ thread_local bool t_inside_pump = false;
 bool PumpOnce() {
   std::function<void()> pump;
   {
-    WaitPump& p = Pump();
-    std::lock_guard lock(p.mutex);
-    if (!p.pump || p.thread != std::this_thread::get_id()) return false;
-    pump = p.pump;
+    HttpWaitPump& p = State().WaitPump;
+    std::lock_guard lock(p.Lock);
+    if (!p.Pump || p.Thread != std::this_thread::get_id()) return false;
+    pump = p.Pump;
   }
   if (t_inside_pump) return true;
   t_inside_pump = true;
@@ -283,10 +273,10 @@ HttpResponse HttpClient::GetToFile(std::string_view url, const std::filesystem::
 }
 
 void SetHttpWaitPump(std::function<void()> pump) {
-  WaitPump& p = Pump();
-  std::lock_guard lock(p.mutex);
-  p.thread = std::this_thread::get_id();
-  p.pump = std::move(pump);
+  HttpWaitPump& p = State().WaitPump;
+  std::lock_guard lock(p.Lock);
+  p.Thread = std::this_thread::get_id();
+  p.Pump = std::move(pump);
 }
 
 }  // namespace brevlin::platform

@@ -31,6 +31,4 @@ std::filesystem::path ExecutableFolder() { return ExecutablePath().parent_path()
 
 std::uint64_t InstanceNumber() { return static_cast<std::uint64_t>(::getpid()); }
 
-void SetInstanceWindow(std::uintptr_t) {}
-
 }  // namespace brevlin::platform

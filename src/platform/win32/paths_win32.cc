@@ -1,16 +1,14 @@
 #include <windows.h>
 
-#include <atomic>
 #include <random>
 #include <string>
 #include <system_error>
 
 #include "platform/paths.h"
+#include "platform/platform_state.h"
 
 namespace brevlin::platform {
 namespace {
-
-std::atomic<std::uintptr_t> g_instance_window{0};
 
 [[noreturn]] void ThrowLastError(const char* what) {
   throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), what);
@@ -71,10 +69,8 @@ std::filesystem::path ExecutablePath() {
 
 std::filesystem::path ExecutableFolder() { return ExecutablePath().parent_path(); }
 
-void SetInstanceWindow(std::uintptr_t window) { g_instance_window.store(window, std::memory_order_relaxed); }
-
 std::uint64_t InstanceNumber() {
-  std::uintptr_t window = g_instance_window.load(std::memory_order_relaxed);
+  std::uintptr_t window = State().InstanceWindow.load(std::memory_order_relaxed);
   if (window != 0) return window;
   return ::GetCurrentProcessId();
 }

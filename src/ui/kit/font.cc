@@ -106,6 +106,13 @@ FontLibrary& FontLibrary::Instance() {
   return library;
 }
 
+void FontLibrary::Reset() {
+  faces_.clear();
+  default_.reset();
+  default_path_.clear();
+  searched_ = false;
+}
+
 bool FontLibrary::AddFace(const std::string& name, const std::filesystem::path& file, int index, std::string* error) {
   std::vector<std::uint8_t> bytes;
   if (!ReadFile(file, bytes, error)) return false;

@@ -65,6 +65,9 @@ class Typeface {
   std::map<std::tuple<int, bool, char32_t>, Glyph> cache_;
 };
 
+// The fonts of the process: reached through Instance() (text is measured and drawn by
+// free functions with nothing to hand them); the process state (app/process_state.h)
+// resets it.
 class FontLibrary {
  public:
   static FontLibrary& Instance();
@@ -79,6 +82,9 @@ class FontLibrary {
   Typeface* Find(std::string_view name);
   Typeface* Default();
   const std::filesystem::path& default_path() const { return default_path_; }
+
+  // Forgets every face, so the next use looks for the system's default face again.
+  void Reset();
 
  private:
   std::unordered_map<std::string, std::unique_ptr<Typeface>> faces_;
