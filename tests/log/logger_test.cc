@@ -16,8 +16,8 @@
 
 #include "log/utf16.h"
 #include "platform/file_share.h"
-#include "support/manual_clock.h"
 #include "support/fresh_process.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 
 namespace brevlin {
