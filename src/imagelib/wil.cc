@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "base/text.h"
 #include "base/zlib_codec.h"
 #include "crypto/keys.h"
 #include "imagelib/library_file.h"

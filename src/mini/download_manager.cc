@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/text.h"
 #include "base/zlib_codec.h"
 #include "imagelib/path_names.h"
 #include "mini/downloader.h"

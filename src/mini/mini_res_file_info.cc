@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/text.h"
 #include "base/zlib_codec.h"
 #include "crypto/cipher.h"
 #include "crypto/keys.h"

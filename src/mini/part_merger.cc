@@ -3,6 +3,7 @@
 #include <charconv>
 #include <mutex>
 
+#include "base/text.h"
 #include "imagelib/path_names.h"
 #include "mini/mini_texts.h"
 #include "mini/wzl_merge.h"

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/bytes.h"
+#include "base/text.h"
 #include "base/zlib_codec.h"
 #include "crypto/md5.h"
 #include "imagelib/library_file.h"

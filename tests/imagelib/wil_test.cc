@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "base/text.h"
 #include "data_fixture.h"
 #include "imagelib/path_names.h"
 #include "support/temp_dir.h"

@@ -11,6 +11,7 @@
 #include <asio/io_context.hpp>
 #include <asio/steady_timer.hpp>
 
+#include "base/text.h"
 #include "imagelib/formats.h"
 #include "imagelib/library_file.h"
 #include "imagelib/path_names.h"
