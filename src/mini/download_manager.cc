@@ -4,10 +4,10 @@
 #include <stdexcept>
 
 #include "base/text.h"
-#include "base/zlib_codec.h"
 #include "imagelib/path_names.h"
 #include "mini/downloader.h"
 #include "mini/mini_texts.h"
+#include "mini/site_format.h"
 #include "platform/clock.h"
 
 namespace brevlin {
@@ -16,9 +16,6 @@ using mini_texts::FormatText;
 using platform::TicksSince;
 
 namespace {
-
-// Bytes before the compressed data of a file or sound on the resource site.
-constexpr std::size_t kSiteFilePrefix = 36;
 
 // Recent-list key: the same file asked for with other letter case or separators is
 // the same download.
@@ -563,9 +560,7 @@ std::uint64_t TDownLoaderManager::DownloadLimit(const TMiniResRequest& Request) 
 }
 
 void TDownLoaderManager::SaveFile(const TMiniResRequest& Request, const std::vector<std::uint8_t>& Data) {
-  if (Data.size() < kSiteFilePrefix) throw std::runtime_error("a file shorter than its prefix");
-  const std::vector<std::uint8_t> plain =
-      ZlibInflate(std::span(Data).subspan(kSiteFilePrefix), static_cast<std::size_t>(FOptions.Limits.File));
+  const std::vector<std::uint8_t> plain = UnpackSiteFile(Data, static_cast<std::size_t>(FOptions.Limits.File));
   const std::string saved = Request.FileName.substr(0, Request.FileName.size() - 2);  // without ".z"
   const auto relative = SafeRelativePath(saved);
   if (!relative) throw std::runtime_error("not a relative path");

@@ -8,6 +8,7 @@
 #include "imagelib/library_file.h"
 #include "imagelib/library_synth.h"
 #include "mini/mini_res_file_info.h"
+#include "mini/site_format.h"
 #include "mini_fixture.h"
 #include "support/temp_dir.h"
 
