@@ -6,7 +6,7 @@
 namespace brevlin {
 
 std::string SitePathOf(const TMiniResRequest& Request) {
-  const std::string& name = Request.FileName;
+  const std::string& name = Request.FileName.Text();
   return Request._Type == rqImagePart ? SitePartPath(name) : NormalizeSeparators(name);
 }
 

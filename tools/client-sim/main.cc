@@ -47,11 +47,11 @@ TMiniResRequest ParseRequest(const std::string& Text, bool Important) {
   if (kind == "part") {
     auto [library, index] = SplitLast(rest, "request");
     request._Type = brevlin::rqImagePart;
-    request.FileName = library;
+    request.FileName = brevlin::TResName(library);
     request.Index = ParseInt(index, "image index");
   } else if (kind == "file" || kind == "sound") {
     request._Type = kind == "file" ? brevlin::rqFile : brevlin::rqSound;
-    request.FileName = rest;
+    request.FileName = brevlin::TResName(rest);
   } else {
     throw std::invalid_argument("bad request \"" + Text + "\" (part:LIB:INDEX, file:NAME or sound:NAME)");
   }
