@@ -16,6 +16,7 @@
 #include "imagelib/stream.h"
 #include "mini/mini_res_file_info.h"
 #include "mini/part_merger.h"
+#include "mini/res_name.h"
 #include "mini/site_builder.h"
 
 namespace fs = std::filesystem;
@@ -77,7 +78,7 @@ void BM_Merge(benchmark::State& state) {
     auto copies = data;  // the downloaded buffers the merge takes over
     state.ResumeTiming();
     for (std::size_t i = 0; i < site.parts.size(); ++i) {
-      merger.AddWaitMerge(site.parts[i].first, std::move(copies[i]));
+      merger.AddWaitMerge(TResName(site.parts[i].first), std::move(copies[i]));
       merger.RunMergePass();
       merger.ProcessUnlockList(0);
     }

@@ -1,6 +1,6 @@
 #include "app/server_lists_fill.h"
 
-#include "base/same_text.h"
+#include "base/text.h"
 
 namespace brevlin {
 namespace {

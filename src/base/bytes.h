@@ -21,4 +21,9 @@ inline std::span<const std::uint8_t> AsBytes(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
+// Appends v as four little-endian bytes.
+inline void AppendU32(Bytes& Out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) Out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
 }  // namespace brevlin

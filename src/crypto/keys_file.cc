@@ -2,16 +2,13 @@
 #include <map>
 #include <stdexcept>
 
+#include "base/text.h"
 #include "crypto/keys.h"
 
 namespace brevlin {
 namespace {
 
-std::string Trim(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r");
-  auto e = s.find_last_not_of(" \t\r");
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
+std::string TrimLine(std::string_view s) { return std::string(Trim(s, kSpaceTabCr)); }
 
 // The `name = value` lines of the [keys] section; ";" and "#" start comments.
 std::map<std::string, std::string> ReadKeysSection(const std::filesystem::path& path) {
@@ -21,14 +18,14 @@ std::map<std::string, std::string> ReadKeysSection(const std::filesystem::path& 
   std::string line;
   bool in_keys = false;
   while (std::getline(in, line)) {
-    line = Trim(line);
+    line = TrimLine(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[') {
       in_keys = line == "[keys]";
       continue;
     }
     auto eq = line.find('=');
-    if (in_keys && eq != std::string::npos) values[Trim(line.substr(0, eq))] = Trim(line.substr(eq + 1));
+    if (in_keys && eq != std::string::npos) values[TrimLine(line.substr(0, eq))] = TrimLine(line.substr(eq + 1));
   }
   return values;
 }

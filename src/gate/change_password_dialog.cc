@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "gate/dialog_text.h"
 #include "platform/clock.h"
 
@@ -18,9 +19,9 @@ void TFRMChangePWD::ButtonOKClick() {
   std::string account_text = FView.Text(efAccount);
   std::string old_text = FView.Text(efPassword);
   std::string new_text = FView.Text(efNewPassword);
-  std::string_view account = TrimText(account_text);
-  std::string_view old_password = TrimText(old_text);
-  std::string_view new_password = TrimText(new_text);
+  std::string_view account = TrimControls(account_text);
+  std::string_view old_password = TrimControls(old_text);
+  std::string_view new_password = TrimControls(new_text);
   auto refuse = [this](std::string_view text, TEditField field) {
     FView.ShowHintBox(text);
     FView.SetFocus(field);

@@ -6,6 +6,7 @@
 #include "base/msg_encoding.h"
 #include "crypto/keys.h"
 #include "gate/change_password_dialog.h"
+#include "gate/gate_messages.h"
 #include "gate/get_back_password_dialog.h"
 #include "gate/ip_address.h"
 #include "gate/new_account_dialog.h"
@@ -216,16 +217,16 @@ void TGateSession::HandleGateReply(std::string_view Body) {
     case kMsgNewAccountFail: {
       std::string text;
       switch (header.Status) {
-        case -2:
+        case kNewAccountForbidden:
           text = DecryptText(texts::kRegisterFailForbidden);
           break;
-        case 0: {
+        case kNewAccountTaken: {
           text = DecryptText(texts::kRegisterFailTaken);
           std::size_t at = text.find("%s");
           if (at != std::string::npos) text.replace(at, 2, platform::AnsiToUtf8(FNewAccount));
           break;
         }
-        case 1:
+        case kNewAccountRefused:
           text = DecryptText(texts::kRegisterFailRefused);
           break;
         default:
@@ -241,10 +242,10 @@ void TGateSession::HandleGateReply(std::string_view Body) {
       break;
     case kMsgChangePasswordFail: {
       if (FFrmChangePWD) FFrmChangePWD->EnableOK();
-      std::string_view stored = header.Status == -2   ? texts::kChangeFailLocked
-                                : header.Status == -1 ? texts::kChangeFailWrongPassword
-                                : header.Status == 0  ? texts::kChangeFailNoAccount
-                                                      : texts::kChangeFailOther;
+      std::string_view stored = header.Status == kChangePasswordLocked      ? texts::kChangeFailLocked
+                                : header.Status == kChangePasswordWrong     ? texts::kChangeFailWrongPassword
+                                : header.Status == kChangePasswordNoAccount ? texts::kChangeFailNoAccount
+                                                                            : texts::kChangeFailOther;
       ShowReplyBox(DecryptText(texts::kChangeFailCaption), DecryptText(stored));
       break;
     }
@@ -256,16 +257,16 @@ void TGateSession::HandleGateReply(std::string_view Body) {
       if (FFrmGetBackPwd) FFrmGetBackPwd->EnableOK();
       std::string text;
       switch (header.Status) {
-        case -3:
+        case kGetBackPasswordMismatch:
           text = DecryptText(texts::kRecoverFailMismatch);
           break;
-        case -2:
+        case kGetBackPasswordLocked:
           text = DecryptText(texts::kRecoverFailLockedLine1) + kLineBreak + DecryptText(texts::kRecoverFailLockedLine2);
           break;
-        case -1:
+        case kGetBackPasswordWrongAnswer:
           text = DecryptText(texts::kRecoverFailWrongAnswer);
           break;
-        case 0:
+        case kGetBackPasswordNoAccount:
           text = DecryptText(texts::kRecoverFailNoAccount);
           break;
         default:

@@ -38,17 +38,6 @@ enum TGateErrorKind : std::uint8_t {
 };
 TGateErrorKind ClassifyGateError(std::error_code ErrorCode);
 
-// Message numbers of the gate link.
-inline constexpr std::uint16_t kMsgNewAccount = 2002;
-inline constexpr std::uint16_t kMsgChangePassword = 2003;
-inline constexpr std::uint16_t kMsgGetBackPassword = 2010;
-inline constexpr std::uint16_t kMsgNewAccountOk = 504;
-inline constexpr std::uint16_t kMsgNewAccountFail = 505;
-inline constexpr std::uint16_t kMsgChangePasswordOk = 506;
-inline constexpr std::uint16_t kMsgChangePasswordFail = 507;
-inline constexpr std::uint16_t kMsgGetBackPasswordOk = 508;
-inline constexpr std::uint16_t kMsgGetBackPasswordFail = 509;
-
 class TGateSession : public IAccountRequests {
  public:
   // Selected receives the server the player picks (what the game client is started for).

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gate/dialog_text.h"
+#include "base/text.h"
 #include "platform/clock.h"
 
 namespace brevlin {
@@ -22,7 +22,7 @@ void TfrmGetBackPwd::ButtonOKClick() {
     return;
   }
   dwOKTick = now;
-  auto trimmed = [this](TEditField f) { return std::string(TrimText(FView.Text(f))); };
+  auto trimmed = [this](TEditField f) { return std::string(TrimControls(FView.Text(f))); };
   std::string account = trimmed(efAccount);
   std::string quiz1 = trimmed(efQuiz1);
   std::string answer1 = trimmed(efAnswer1);

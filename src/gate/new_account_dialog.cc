@@ -1,5 +1,6 @@
 #include "gate/new_account_dialog.h"
 
+#include "base/text.h"
 #include "gate/dialog_text.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -33,8 +34,8 @@ bool TFrmNewAccount::Validate() {
   };
   std::string account = FView.Text(efAccount);
   std::string password = FView.Text(efPassword);
-  std::string_view trimmed_account = TrimText(account);
-  std::string_view trimmed_password = TrimText(password);
+  std::string_view trimmed_account = TrimControls(account);
+  std::string_view trimmed_password = TrimControls(password);
   if (trimmed_account.empty()) return refuse(efAccount, "账号必须输入！");
   if (CharCount(trimmed_account) < 4) return refuse(efAccount, "账号长度必须大于4位！");
   if (trimmed_password.empty()) return refuse(efPassword, "密码不可为空！");
@@ -45,16 +46,16 @@ bool TFrmNewAccount::Validate() {
 
 TUserEntry TFrmNewAccount::BuildUserEntry() const {
   TUserEntry ue{};
-  Put(ue.sAccount, LowerCaseAscii(FView.Text(efAccount)));
+  Put(ue.sAccount, LowerAscii(FView.Text(efAccount)));
   Put(ue.sPassword, FView.Text(efPassword));
   Put(ue.sUserName, FView.Text(efYourName));
   Put(ue.sSSNo, kFixedSSNo);
   Put(ue.sPhone, "");
   Put(ue.sQuiz, FView.Text(efQuiz1));
-  Put(ue.sAnswer, TrimText(FView.Text(efAnswer1)));
-  Put(ue.sEMail, TrimText(FView.Text(efEMail)));
+  Put(ue.sAnswer, TrimControls(FView.Text(efAnswer1)));
+  Put(ue.sEMail, TrimControls(FView.Text(efEMail)));
   Put(ue.sQuiz2, FView.Text(efQuiz2));
-  Put(ue.sAnswer2, TrimText(FView.Text(efAnswer2)));
+  Put(ue.sAnswer2, TrimControls(FView.Text(efAnswer2)));
   Put(ue.sBirthDay, FView.Text(efBirthDay));
   Put(ue.sMobilePhone, "");
   ue.wIDDay = 0;

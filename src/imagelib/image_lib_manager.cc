@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/text.h"
 #include "imagelib/path_names.h"
 #include "imagelib/wil.h"
 

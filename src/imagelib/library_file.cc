@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/six_bit_buffer.h"
+#include "base/text.h"
 #include "crypto/cipher.h"
 #include "imagelib/path_names.h"
 

@@ -4,14 +4,6 @@
 
 namespace brevlin {
 
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 std::string NormalizeSeparators(std::string_view s) {
   std::string out(s);
   std::replace(out.begin(), out.end(), '\\', '/');

@@ -10,8 +10,6 @@
 
 namespace brevlin {
 
-// Upper-cases the ASCII letters only, so multi-byte characters stay intact.
-std::string UpperAscii(std::string_view s);
 // Every "\" becomes "/".
 std::string NormalizeSeparators(std::string_view s);
 // The extension of the last name segment, with its dot ("" when it has none).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/text.h"
 #include "base/zlib_codec.h"
 #include "crypto/keys.h"
 #include "imagelib/imagelib_state.h"

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/text.h"
 #include "log/log_date.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -37,12 +38,7 @@ TLoggingOptions WithDefaults(TLoggingOptions options) {
   return options;
 }
 
-bool EndsWithLog(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string_view tail = name.substr(name.size() - 4);
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return tail[0] == '.' && lower(tail[1]) == 'l' && lower(tail[2]) == 'o' && lower(tail[3]) == 'g';
-}
+bool EndsWithLog(std::string_view name) { return EndsWithText(name, ".log"); }
 
 }  // namespace
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "base/zlib_codec.h"
 #include "imagelib/path_names.h"
 #include "mini/downloader.h"
 #include "mini/mini_texts.h"
+#include "mini/site_format.h"
 #include "platform/clock.h"
 
 namespace brevlin {
@@ -15,13 +15,6 @@ using mini_texts::FormatText;
 using platform::TicksSince;
 
 namespace {
-
-// Bytes before the compressed data of a file or sound on the resource site.
-constexpr std::size_t kSiteFilePrefix = 36;
-
-// Recent-list key: the same file asked for with other letter case or separators is
-// the same download.
-std::string RecentKey(std::string_view Name) { return UpperAscii(NormalizeSeparators(Name)); }
 
 bool FitsNameRoom(std::string_view Utf8) { return MiniNameToAnsi(Utf8).size() <= kMiniResNameRoom; }
 
@@ -285,8 +278,8 @@ void TDownLoaderManager::HandleRequest(std::unique_ptr<TMiniResRequest> Request)
   const std::uint8_t type = Request->_Type;
   if (type == rqImagePart || type == rqFile || type == rqSound) {
     // A name that would reach outside the game folder is never looked at again.
-    if (!SafeRelativePath(Request->FileName)) {
-      Trace(FormatText(mini_texts::kUnsafeRequestName, Request->FileName.c_str()));
+    if (!SafeRelativePath(Request->FileName.Text())) {
+      Trace(FormatText(mini_texts::kUnsafeRequestName, Request->FileName.Text().c_str()));
       return;
     }
   }
@@ -296,13 +289,13 @@ void TDownLoaderManager::HandleRequest(std::unique_ptr<TMiniResRequest> Request)
       break;
     case rqFile:
       if (m_ResVerPack.IncludeFile(Request->FileName)) {
-        std::string name = Request->FileName;
+        TResName name = Request->FileName;
         HandleFile(std::move(Request), std::move(name));
       }
       break;
     case rqSound:
       if (const TSoundFormat format = m_ResVerPack.IncludeSoundFile(Request->FileName); format != sfNone) {
-        std::string name = ChangeFileExt(Request->FileName, SoundExtension(format));
+        TResName name = Request->FileName.WithExt(SoundExtension(format));
         HandleFile(std::move(Request), std::move(name));
       }
       break;
@@ -315,9 +308,10 @@ void TDownLoaderManager::HandleRequest(std::unique_ptr<TMiniResRequest> Request)
 }
 
 void TDownLoaderManager::HandleImagePart(std::unique_ptr<TMiniResRequest> Request) {
-  const std::string& name = Request->FileName;
+  const TResName& library = Request->FileName;
+  const std::string& name = library.Text();
   TImageFilePartInfo* info = nullptr;
-  if (!m_ResVerPack.TryGetImagePartInfo(name, info)) {
+  if (!m_ResVerPack.TryGetImagePartInfo(library, info)) {
     Trace(FormatText(mini_texts::kNoPackageInfo, name.c_str()));
     return;
   }
@@ -333,7 +327,7 @@ void TDownLoaderManager::HandleImagePart(std::unique_ptr<TMiniResRequest> Reques
   }
   switch (state) {
     case psEmpty: {
-      const std::string ext = UpperAscii(ExtractFileExt(name));
+      const std::string_view ext = library.KeyExt();
       if ((info->Format() == wWZL && ext != ".WZL") || (info->Format() != wWZL && ext != ".DATA")) {
         Trace(FormatText(mini_texts::kWrongFormat, name.c_str()));
         return;
@@ -342,9 +336,9 @@ void TDownLoaderManager::HandleImagePart(std::unique_ptr<TMiniResRequest> Reques
         Trace(FormatText(mini_texts::kNoPartForIndex, name.c_str(), Request->Index));
         return;
       }
-      std::string queued = name + std::to_string(part);
+      TResName queued = library.Appended(std::to_string(part));
       // A cut name would stand for another part: such a request is refused.
-      if (!FitsNameRoom(queued)) {
+      if (!FitsNameRoom(queued.Text())) {
         Trace(FormatText(mini_texts::kNameTooLong, name.c_str()));
         return;
       }
@@ -360,7 +354,7 @@ void TDownLoaderManager::HandleImagePart(std::unique_ptr<TMiniResRequest> Reques
     case PsOk:
       Trace(FormatText(mini_texts::kPartMergedAlready, name.c_str(), part));
       // The library as a merge names it, so clients reload it and report back.
-      BoardCastIdent(kNoticeLibraryMerged, ChangeFileExt(name, info->Format() == wWZL ? ".wzl" : ".data"));
+      BoardCastIdent(kNoticeLibraryMerged, library.WithExt(info->Format() == wWZL ? ".wzl" : ".data").Text());
       break;
     case psDowing:
     case psError:
@@ -368,18 +362,18 @@ void TDownLoaderManager::HandleImagePart(std::unique_ptr<TMiniResRequest> Reques
   }
 }
 
-void TDownLoaderManager::HandleFile(std::unique_ptr<TMiniResRequest> Request, std::string Name) {
-  const std::string key = RecentKey(Name);
-  if (m_RecentDownloing.contains(key)) {
-    Trace(FormatText(mini_texts::kFileBeingDownloaded, Name.c_str()));
+void TDownLoaderManager::HandleFile(std::unique_ptr<TMiniResRequest> Request, TResName Name) {
+  // The same file asked for with other letter case or separators is the same download.
+  if (m_RecentDownloing.contains(Name.Key())) {
+    Trace(FormatText(mini_texts::kFileBeingDownloaded, Name.Text().c_str()));
     return;
   }
-  std::string queued = Name + ".z";
-  if (!FitsNameRoom(queued)) {
-    Trace(FormatText(mini_texts::kNameTooLong, Name.c_str()));
+  TResName queued = Name.Appended(kSiteFileSuffix);
+  if (!FitsNameRoom(queued.Text())) {
+    Trace(FormatText(mini_texts::kNameTooLong, Name.Text().c_str()));
     return;
   }
-  m_RecentDownloing.emplace(key, FClock.Ticks());
+  m_RecentDownloing.emplace(Name.Key(), FClock.Ticks());
   Request->FileName = std::move(queued);
   QueueDownload(std::move(Request));
 }
@@ -451,7 +445,7 @@ void TDownLoaderManager::ProcessDelayedList() {
     std::unique_ptr<TDelayedRequest> failed(FFailedList.Item(i));
     const TMiniResRequest& request = *failed->Request;
     if (request.FailCount >= FOptions.Timing.MaxFailCount) {
-      Trace(FormatText(mini_texts::kDownloadDropped, request.FileName.c_str(), request.FailCount));
+      Trace(FormatText(mini_texts::kDownloadDropped, request.FileName.Text().c_str(), request.FailCount));
       ForgetDownload(request);
       continue;
     }
@@ -479,8 +473,7 @@ void TDownLoaderManager::ForgetDownload(const TMiniResRequest& Request) {
     const std::int32_t part = info->GetIndexPart(Request.Index);
     if (info->GetPartState(part) == psDowing) info->SetPartStat(part, psEmpty);
   } else {
-    const std::string& name = Request.FileName;
-    m_RecentDownloing.erase(RecentKey(name.substr(0, name.size() - 2)));  // without ".z"
+    m_RecentDownloing.erase(Request.FileName.WithoutTail(kSiteFileSuffix).Key());
   }
 }
 
@@ -519,7 +512,7 @@ void TDownLoaderManager::DownloadFailed(std::unique_ptr<TMiniResRequest> Request
   // hammered; the manager drops the request after too many failures.
   auto failed = std::make_unique<TDelayedRequest>();
   const std::uint16_t count = ++Request->FailCount;
-  const std::string name = Request->FileName;
+  const std::string name = Request->FileName.Text();
   failed->Due = FClock.Ticks() + RetryDelay(FOptions.Timing, count);
   failed->Request = std::move(Request);
   FFailedList.Append(std::move(failed));
@@ -527,7 +520,7 @@ void TDownLoaderManager::DownloadFailed(std::unique_ptr<TMiniResRequest> Request
 }
 
 void TDownLoaderManager::DownloadDone(std::unique_ptr<TMiniResRequest> Request, std::vector<std::uint8_t> Data) {
-  const std::string& name = Request->FileName;
+  const std::string& name = Request->FileName.Text();
   Trace(FormatText(mini_texts::kDownloaded, name.c_str()));
   {
     std::lock_guard lock(FDoneLock);
@@ -539,12 +532,12 @@ void TDownLoaderManager::DownloadDone(std::unique_ptr<TMiniResRequest> Request, 
   }
   std::shared_lock pack(FPackLock);
   TImageFilePartInfo* info = nullptr;
-  if (!m_ResVerPack.TryGetImagePartInfo(name, info)) return;
+  if (!m_ResVerPack.TryGetImagePartInfo(Request->FileName, info)) return;
   // The state changes before the merge thread can see the part, so a quick merge is
   // never overwritten by it.
   const std::int32_t part = info->GetIndexPart(Request->Index);
   if (part >= 0) info->SetPartStat(part, PsMerge);
-  FMerger.AddWaitMerge(name, std::move(Data));
+  FMerger.AddWaitMerge(Request->FileName, std::move(Data));
   Trace(FormatText(mini_texts::kQueuedForMerge, name.c_str()));
 }
 
@@ -561,10 +554,8 @@ std::uint64_t TDownLoaderManager::DownloadLimit(const TMiniResRequest& Request) 
 }
 
 void TDownLoaderManager::SaveFile(const TMiniResRequest& Request, const std::vector<std::uint8_t>& Data) {
-  if (Data.size() < kSiteFilePrefix) throw std::runtime_error("a file shorter than its prefix");
-  const std::vector<std::uint8_t> plain =
-      ZlibInflate(std::span(Data).subspan(kSiteFilePrefix), static_cast<std::size_t>(FOptions.Limits.File));
-  const std::string saved = Request.FileName.substr(0, Request.FileName.size() - 2);  // without ".z"
+  const std::vector<std::uint8_t> plain = UnpackSiteFile(Data, static_cast<std::size_t>(FOptions.Limits.File));
+  const std::string saved = Request.FileName.WithoutTail(kSiteFileSuffix).Text();
   const auto relative = SafeRelativePath(saved);
   if (!relative) throw std::runtime_error("not a relative path");
   const std::filesystem::path path = FOptions.HomeFolder / *relative;
@@ -572,7 +563,7 @@ void TDownLoaderManager::SaveFile(const TMiniResRequest& Request, const std::vec
   if (std::filesystem::exists(path)) Trace(FormatText(mini_texts::kFileExists, saved.c_str()));
   WriteWholeFile(path, plain);
   BoardCastIdent(kNoticeFileSaved, saved);
-  Trace(FormatText(mini_texts::kFileSaved, Request.FileName.c_str()));
+  Trace(FormatText(mini_texts::kFileSaved, Request.FileName.Text().c_str()));
 }
 
 }  // namespace brevlin

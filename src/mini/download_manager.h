@@ -152,7 +152,7 @@ class TDownLoaderManager {
 
   void HandleRequest(std::unique_ptr<TMiniResRequest> Request);
   void HandleImagePart(std::unique_ptr<TMiniResRequest> Request);
-  void HandleFile(std::unique_ptr<TMiniResRequest> Request, std::string Name);
+  void HandleFile(std::unique_ptr<TMiniResRequest> Request, TResName Name);
   void HandleReloaded(const TMiniResRequest& Request);
   void QueueDownload(std::unique_ptr<TMiniResRequest> Request);
   // A dropped download: its part may be asked for again, its name leaves the recent list.
@@ -178,7 +178,7 @@ class TDownLoaderManager {
   TPartMerger FMerger;
 
   std::vector<std::unique_ptr<TDownLoader>> m_WorkerList;
-  std::unordered_map<std::string, std::uint32_t> m_RecentDownloing;  // manager thread only
+  std::unordered_map<std::string, std::uint32_t> m_RecentDownloing;  // by name key; manager thread only
   TOwningDoubleList<TMiniResRequest> m_WaitingForDownLoad;
   TOwningDoubleList<TMiniResRequest> m_RecvMsgList;
   TOwningDoubleList<TDelayedRequest> FFailedList;          // workers append failed downloads

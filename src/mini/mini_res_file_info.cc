@@ -159,28 +159,28 @@ void TMiniResFilePackage::LoadPackageFromStream(TStream& Stream, std::string_vie
   TByteReader in(data);
 
   // Everything is read into fresh tables first, so a failing load changes nothing.
-  std::map<std::string, std::unique_ptr<TImageFilePartInfo>> libs;
+  std::map<std::string, std::unique_ptr<TImageFilePartInfo>, std::less<>> libs;
   std::map<std::string, std::string> files;
   const std::uint32_t libCount = in.U32("library count");
   if (libCount > in.Remaining() / 8) throw EPackageError("version package: library count does not fit the data");
   for (std::uint32_t i = 0; i < libCount; ++i) {
     const std::uint32_t blockLen = in.U32("library entry");
     const std::uint32_t nameLen = in.U32("library entry");
-    const std::string name = NormalizeSeparators(in.Text(nameLen, "library name"));
+    const TResName name(in.Text(nameLen, "library name"));
     auto block = in.Take(blockLen, "part information");
     TMemoryStream blockStream(std::vector<std::uint8_t>(block.begin(), block.end()));
     auto info = std::make_unique<TImageFilePartInfo>();
     info->LoadFromStream(blockStream);
-    info->SetFileName(name);
-    libs[PartKey(name)] = std::move(info);
+    info->SetFileName(NormalizeSeparators(name.Text()));
+    libs[std::string(name.KeyStem())] = std::move(info);
   }
   const std::uint32_t fileCount = in.U32("file count");
   if (fileCount > in.Remaining() / 8) throw EPackageError("version package: file count does not fit the data");
   for (std::uint32_t i = 0; i < fileCount; ++i) {
     const std::uint32_t sumLen = in.U32("file entry");
     const std::uint32_t nameLen = in.U32("file entry");
-    const std::string name = NormalizeSeparators(in.Text(nameLen, "file name"));
-    files[UpperAscii(name)] = in.Text(sumLen, "file checksum");
+    const TResName name(in.Text(nameLen, "file name"));
+    files[name.Key()] = in.Text(sumLen, "file checksum");
   }
   const std::uint16_t pwLen = in.U16("password");
   const std::string pwText = in.Text(pwLen, "password");
@@ -210,30 +210,20 @@ void TMiniResFilePackage::EachImage(
   for (auto& [key, info] : FImagePartHash) Proc(info->FileName(), *info);
 }
 
-std::string TMiniResFilePackage::StripRoot(std::string_view FileName) const {
-  std::string name = NormalizeSeparators(FileName);
-  if (!FRoot.empty() && UpperAscii(name).starts_with(UpperAscii(FRoot))) name.erase(0, FRoot.size());
-  return name;
-}
+bool TMiniResFilePackage::IncludeFile(const TResName& FileName) const { return FFileMD5.contains(FileName.Key()); }
 
-std::string TMiniResFilePackage::PartKey(std::string_view FileName) const {
-  return UpperAscii(ChangeFileExt(StripRoot(FileName), ""));
-}
-
-bool TMiniResFilePackage::IncludeFile(std::string_view FileName) const {
-  return FFileMD5.contains(UpperAscii(StripRoot(FileName)));
-}
-
-TSoundFormat TMiniResFilePackage::IncludeSoundFile(std::string_view SoudFileName) const {
-  const std::string name = UpperAscii(StripRoot(SoudFileName));
-  if (FFileMD5.contains(ChangeFileExt(name, ".WAV"))) return sfWav;
-  if (FFileMD5.contains(ChangeFileExt(name, ".MP3"))) return sfMp3;
-  if (FFileMD5.contains(ChangeFileExt(name, ".OGG"))) return sfOgg;
+TSoundFormat TMiniResFilePackage::IncludeSoundFile(const TResName& SoudFileName) const {
+  std::string name(SoudFileName.KeyStem());
+  const std::size_t stem = name.size();
+  for (const auto& [ext, format] : {std::pair(".WAV", sfWav), std::pair(".MP3", sfMp3), std::pair(".OGG", sfOgg)}) {
+    name.replace(stem, std::string::npos, ext);
+    if (FFileMD5.contains(name)) return format;
+  }
   return sfNone;
 }
 
-bool TMiniResFilePackage::TryGetImagePartInfo(std::string_view FileName, TImageFilePartInfo*& PartInfo) const {
-  auto it = FImagePartHash.find(PartKey(FileName));
+bool TMiniResFilePackage::TryGetImagePartInfo(const TResName& FileName, TImageFilePartInfo*& PartInfo) const {
+  auto it = FImagePartHash.find(FileName.KeyStem());
   PartInfo = it == FImagePartHash.end() ? nullptr : it->second.get();
   return PartInfo != nullptr;
 }

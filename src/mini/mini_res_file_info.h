@@ -28,6 +28,7 @@
 
 #include "imagelib/formats.h"
 #include "imagelib/stream.h"
+#include "mini/res_name.h"
 
 namespace brevlin {
 
@@ -115,11 +116,12 @@ class TMiniResFilePackage {
   void LoadPackageFromStream(TStream& Stream, std::string_view Password);
 
   void EachImage(const std::function<void(const std::string& FileName, TImageFilePartInfo& PartInfo)>& Proc);
-  bool IncludeFile(std::string_view FileName) const;
-  TSoundFormat IncludeSoundFile(std::string_view SoudFileName) const;
-  bool TryGetImagePartInfo(std::string_view FileName, TImageFilePartInfo*& PartInfo) const;
-  // The part key of a library name: separators as "/", upper-cased, extension removed.
-  std::string PartKey(std::string_view FileName) const;
+  // Look-ups by a name's key, so letter case and separators do not matter. A library is
+  // found under any extension (its key stem); a sound under its name with the extension
+  // ".WAV", ".MP3" or ".OGG", in that order, whatever extension it was asked for with.
+  bool IncludeFile(const TResName& FileName) const;
+  TSoundFormat IncludeSoundFile(const TResName& SoudFileName) const;
+  bool TryGetImagePartInfo(const TResName& FileName, TImageFilePartInfo*& PartInfo) const;
 
   bool Inited() const { return FInited; }
   bool CheckPassword() const { return FCheckPassword; }
@@ -131,10 +133,7 @@ class TMiniResFilePackage {
   void SetTextKey(std::string Key) { FTextKey = std::move(Key); }
 
  private:
-  std::string StripRoot(std::string_view FileName) const;
-
-  std::string FRoot;
-  std::map<std::string, std::unique_ptr<TImageFilePartInfo>> FImagePartHash;
+  std::map<std::string, std::unique_ptr<TImageFilePartInfo>, std::less<>> FImagePartHash;  // by key stem
   std::map<std::string, std::string> FFileMD5;
   std::string FPassWordMD5;
   bool FInited = false;

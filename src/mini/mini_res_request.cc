@@ -60,7 +60,7 @@ TMiniResRecord EncodeRequest(const TMiniResRequest& Request) {
   TRequestWire wire{};
   wire._Type = Request._Type;
   wire.Important = Request.Important ? 1 : 0;
-  wire.FileName.Assign(MiniNameToAnsi(Request.FileName));
+  wire.FileName.Assign(MiniNameToAnsi(Request.FileName.Text()));
   wire.Index = Request.Index;
   wire.FailCount = Request.FailCount;
   wire.Data = Request.Data;
@@ -72,7 +72,7 @@ TMiniResRequest DecodeRequest(const TMiniResRecord& Record) {
   TMiniResRequest request;
   request._Type = wire._Type;
   request.Important = wire.Important != 0;
-  request.FileName = MiniNameFromAnsi(std::string(wire.FileName.View()));
+  request.FileName = TResName(MiniNameFromAnsi(std::string(wire.FileName.View())));
   request.Index = wire.Index;
   request.FailCount = wire.FailCount;
   request.Data = wire.Data;

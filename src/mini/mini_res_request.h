@@ -15,7 +15,8 @@
 //   4  201  FileName   length byte + up to 200 characters, empty when the notice names none
 //   205  8  zero
 //
-// Inside the program names are UTF-8; they are converted at this boundary.
+// Inside the program names are UTF-8; they are converted at this boundary, where a
+// request's name also gets its look-up key (res_name.h).
 #pragma once
 
 #include <array>
@@ -27,6 +28,7 @@
 
 #include "base/frame.h"
 #include "base/msg_encoding.h"
+#include "mini/res_name.h"
 
 namespace brevlin {
 
@@ -51,7 +53,7 @@ inline constexpr std::int32_t kNoticeLauncherClosing = 10020;
 struct TMiniResRequest {
   std::uint8_t _Type = 0;
   bool Important = false;
-  std::string FileName;  // UTF-8
+  TResName FileName;  // UTF-8, with its look-up key
   std::int32_t Index = 0;
   std::uint16_t FailCount = 0;
   std::uint32_t Data = 0;  // the number of the connection the request came from

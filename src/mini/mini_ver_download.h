@@ -9,12 +9,11 @@
 #include <thread>
 
 #include "mini/resource_fetcher.h"
+#include "mini/site_format.h"
 
 namespace brevlin {
 
 class TDownLoaderManager;
-
-inline constexpr const char* kMiniVerFileName = "MiniVer.dat";
 
 class TMiniVerDownload {
  public:

@@ -9,10 +9,6 @@
 
 namespace brevlin {
 
-void AppendU32(std::vector<std::uint8_t>& Out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) Out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 namespace {
 void PutText(std::vector<std::uint8_t>& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 }  // namespace

@@ -9,12 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.h"
 #include "imagelib/formats.h"
 
 namespace brevlin {
-
-// Appends v as four little-endian bytes.
-void AppendU32(std::vector<std::uint8_t>& Out, std::uint32_t v);
 
 // A part-information block. DataHeader is used for DATA libraries only.
 std::vector<std::uint8_t> MakePartInfoBlock(TWZLDATAFormat Format, std::string_view Md5, std::int32_t ImageCount,

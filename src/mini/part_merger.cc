@@ -12,12 +12,12 @@ namespace brevlin {
 
 using mini_texts::FormatText;
 
-TMergeTarget ParseMergeName(std::string_view FileName) {
-  const std::string ext = UpperAscii(ExtractFileExt(FileName));
+TMergeTarget ParseMergeName(const TResName& FileName) {
+  const std::string_view ext = FileName.KeyExt();
   const bool data = ext.size() >= 2 && ext[1] == 'D';
   const std::size_t digitsAt = data ? 5 : 4;
   TMergeTarget target;
-  target.LibraryPath = ChangeFileExt(FileName, data ? ".data" : ".wzl");
+  target.LibraryPath = FileName.WithExt(data ? ".data" : ".wzl");
   if (ext.size() > digitsAt) {
     const char* first = ext.data() + digitsAt;
     const char* last = ext.data() + ext.size();
@@ -37,16 +37,16 @@ void TPartMerger::Trace(std::string_view Text, int Verbosity) const {
 
 std::uint32_t TPartMerger::Now() const { return (FHooks.Clock ? *FHooks.Clock : platform::SystemClock()).Ticks(); }
 
-void TPartMerger::AddWaitMerge(std::string FileName, std::vector<std::uint8_t> Data) {
+void TPartMerger::AddWaitMerge(TResName FileName, std::vector<std::uint8_t> Data) {
   auto entry = std::make_unique<TMergeEntry>();
   entry->FileName = std::move(FileName);
   entry->Data = std::move(Data);
   m_WaitMergerFileList.Append(std::move(entry));
 }
 
-bool TPartMerger::IsFileLocked(std::string_view LibraryPath) const {
+bool TPartMerger::IsFileLocked(const TResName& LibraryPath) const {
   for (const auto& lock : m_LockFileList) {
-    if (lock->FileName == LibraryPath) return true;
+    if (lock->FileName.Text() == LibraryPath.Text()) return true;
   }
   return false;
 }
@@ -92,13 +92,13 @@ void TPartMerger::RunMergePass() {
 
 bool TPartMerger::ProcessEntry(TMergeEntry& Entry) {
   const TMergeTarget target = ParseMergeName(Entry.FileName);
-  const auto libraryRel = SafeRelativePath(target.LibraryPath);
-  const auto parkedRel = SafeRelativePath(Entry.FileName);
+  const auto libraryRel = SafeRelativePath(target.LibraryPath.Text());
+  const auto parkedRel = SafeRelativePath(Entry.FileName.Text());
   TImageFilePartInfo* info = nullptr;
   if (!libraryRel || !parkedRel) {
     // A name that would reach outside the game folder is never written; the part is
     // marked as one that cannot be served, so it is not fetched again.
-    Trace(FormatText(mini_texts::kMergeUnsafeName, Entry.FileName.c_str()));
+    Trace(FormatText(mini_texts::kMergeUnsafeName, Entry.FileName.Text().c_str()));
     ++FFailed;
     if (m_ResVerPack.TryGetImagePartInfo(target.LibraryPath, info)) info->SetPartStat(target.Part, psError);
     return true;
@@ -114,7 +114,7 @@ bool TPartMerger::ProcessEntry(TMergeEntry& Entry) {
         Entry.Data.reset();
       } catch (const std::exception& e) {
         // Keeps the data in memory and tries again on a later pass.
-        Trace(FormatText(mini_texts::kMergeParkFailed, Entry.FileName.c_str(), e.what()));
+        Trace(FormatText(mini_texts::kMergeParkFailed, Entry.FileName.Text().c_str(), e.what()));
       }
     }
     return false;
@@ -130,7 +130,7 @@ bool TPartMerger::ProcessEntry(TMergeEntry& Entry) {
       // A parked part is small: read it whole, as if it had just been downloaded.
       data = std::make_unique<TMemoryStream>(ReadWholeFile(parked));
     } catch (const EStreamError&) {
-      Trace(FormatText(mini_texts::kWaitingFileMissing, Entry.FileName.c_str()));
+      Trace(FormatText(mini_texts::kWaitingFileMissing, Entry.FileName.Text().c_str()));
       ++FFailed;
       // Nothing left to merge: the part may be requested again.
       if (m_ResVerPack.TryGetImagePartInfo(target.LibraryPath, info)) info->SetPartStat(target.Part, psEmpty);
@@ -158,23 +158,23 @@ bool TPartMerger::ProcessEntry(TMergeEntry& Entry) {
   return true;
 }
 
-bool TPartMerger::MergePart(const std::string& LibraryPath, TStream& Data, std::int32_t Part) {
-  const auto rel = SafeRelativePath(LibraryPath);
+bool TPartMerger::MergePart(const TResName& LibraryPath, TStream& Data, std::int32_t Part) {
+  const auto rel = SafeRelativePath(LibraryPath.Text());
   if (!rel) {
-    Trace(FormatText(mini_texts::kMergeUnsafeName, LibraryPath.c_str()));
+    Trace(FormatText(mini_texts::kMergeUnsafeName, LibraryPath.Text().c_str()));
     return false;
   }
   std::lock_guard lock(m_LockFileList.CriticalSection);
   return DoMergePart(LibraryPath, FHomeFolder / *rel, Data, Part);
 }
 
-bool TPartMerger::DoMergePart(const std::string& LibraryPath, const std::filesystem::path& Path, TStream& Data,
+bool TPartMerger::DoMergePart(const TResName& LibraryPath, const std::filesystem::path& Path, TStream& Data,
                               std::int32_t Part) {
-  Trace(FormatText(mini_texts::kMergeStart, LibraryPath.c_str(), Part), 4);
+  Trace(FormatText(mini_texts::kMergeStart, LibraryPath.Text().c_str(), Part), 4);
   if (Part == -1) return false;
   TImageFilePartInfo* info = nullptr;
   if (!m_ResVerPack.TryGetImagePartInfo(LibraryPath, info)) {
-    Trace(FormatText(mini_texts::kMergeNoPackageInfo, LibraryPath.c_str()));
+    Trace(FormatText(mini_texts::kMergeNoPackageInfo, LibraryPath.Text().c_str()));
     return false;
   }
   TMemoryStream header;
@@ -192,11 +192,11 @@ bool TPartMerger::DoMergePart(const std::string& LibraryPath, const std::filesys
   }
   if (merged) {
     m_LockFileList.push_back(std::make_unique<TLockFileEntry>(TLockFileEntry{LibraryPath, 0, Now()}));
-    Trace(FormatText(mini_texts::kMergeDone, LibraryPath.c_str()));
+    Trace(FormatText(mini_texts::kMergeDone, LibraryPath.Text().c_str()));
     ++FMerged;
   }
   info->SetPartStat(Part, PsOk);
-  if (FHooks.BoardCastIdent) FHooks.BoardCastIdent(kNoticeLibraryMerged, LibraryPath);
+  if (FHooks.BoardCastIdent) FHooks.BoardCastIdent(kNoticeLibraryMerged, LibraryPath.Text());
   return merged;
 }
 
@@ -221,21 +221,19 @@ int TPartMerger::ProcessUnlockList(std::uint32_t ClientFlag) {
       reason = mini_texts::kReloadTimeout;
     }
     if (reason == nullptr) continue;
-    Trace(FormatText(reason, entry.FileName.c_str()));
+    Trace(FormatText(reason, entry.FileName.Text().c_str()));
     m_LockFileList.erase(m_LockFileList.begin() + i);
     ++released;
   }
   return released;
 }
 
-void TPartMerger::ClientReloaded(std::uint32_t ClientNumber, std::string_view FileName, std::uint32_t ClientFlag) {
-  const std::string name(FileName);
-  Trace(FormatText(mini_texts::kClientReloaded, static_cast<int>(ClientNumber), name.c_str(),
+void TPartMerger::ClientReloaded(std::uint32_t ClientNumber, const TResName& FileName, std::uint32_t ClientFlag) {
+  Trace(FormatText(mini_texts::kClientReloaded, static_cast<int>(ClientNumber), FileName.Text().c_str(),
                    static_cast<int>(ClientFlag)));
-  const std::string key = UpperAscii(NormalizeSeparators(FileName));
   std::lock_guard lock(m_LockFileList.CriticalSection);
   for (auto& entry : m_LockFileList) {
-    if (UpperAscii(NormalizeSeparators(entry->FileName)) == key) {
+    if (entry->FileName.Key() == FileName.Key()) {
       entry->ClientMask |= ClientNumber;
       break;
     }

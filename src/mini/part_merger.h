@@ -23,6 +23,7 @@
 #include "imagelib/stream.h"
 #include "mini/mini_res_file_info.h"
 #include "mini/mini_res_request.h"
+#include "mini/res_name.h"
 #include "mini/sort_list.h"
 #include "platform/clock.h"
 
@@ -41,12 +42,12 @@ using TBroadCast = std::function<void(std::int32_t IDent, std::string_view FileN
 // the part file named after the request.
 struct TMergeEntry {
   std::optional<std::vector<std::uint8_t>> Data;
-  std::string FileName;  // library path with the part number appended ("Data/Vorgue.wzl3")
+  TResName FileName;  // library path with the part number appended ("Data/Vorgue.wzl3")
 };
 
 // One locked library.
 struct TLockFileEntry {
-  std::string FileName;          // the library just written
+  TResName FileName;             // the library just written
   std::uint32_t ClientMask = 0;  // clients that have reloaded it
   std::uint32_t LockTime = 0;    // tick when the lock was taken
 };
@@ -56,10 +57,10 @@ using TLockFileList = TGList<std::unique_ptr<TLockFileEntry>>;
 // The library path and part number a merge entry's name stands for: ".DATA<n>" gives a
 // DATA library, anything else a WZL library; a number that does not parse is -1.
 struct TMergeTarget {
-  std::string LibraryPath;
+  TResName LibraryPath;
   std::int32_t Part = -1;
 };
-TMergeTarget ParseMergeName(std::string_view FileName);
+TMergeTarget ParseMergeName(const TResName& FileName);
 
 class TPartMerger {
  public:
@@ -75,7 +76,7 @@ class TPartMerger {
   TPartMerger& operator=(const TPartMerger&) = delete;
 
   // Producers (download workers): queue a downloaded part.
-  void AddWaitMerge(std::string FileName, std::vector<std::uint8_t> Data);
+  void AddWaitMerge(TResName FileName, std::vector<std::uint8_t> Data);
 
   // Merge thread: one pass over the waiting parts. A part whose merge fails is traced and
   // dropped, and the pass goes on with the others.
@@ -87,9 +88,10 @@ class TPartMerger {
   bool HasMergeableWork();
   // Merges one part into its library, locks it and announces it. False when nothing was
   // merged (the library or part is unknown, or the merge failed and was traced).
-  bool MergePart(const std::string& LibraryPath, TStream& Data, std::int32_t Part);
-  // Whether a lock entry with exactly this path exists (caller holds the list's lock).
-  bool IsFileLocked(std::string_view LibraryPath) const;
+  bool MergePart(const TResName& LibraryPath, TStream& Data, std::int32_t Part);
+  // Whether a lock entry with exactly this path (its text) exists (caller holds the
+  // list's lock).
+  bool IsFileLocked(const TResName& LibraryPath) const;
   // Parts for a locked library stay in memory while all waiting parts together hold no
   // more than Bytes; beyond that they are parked in part files. 0 (the default) parks
   // every such part at once.
@@ -99,8 +101,8 @@ class TPartMerger {
   // ClientFlag) or that have been locked for more than ten seconds. Returns how many
   // were released, or -1 when the step was skipped because a merge held the list.
   int ProcessUnlockList(std::uint32_t ClientFlag);
-  // Manager thread: a client reports that it has reloaded FileName.
-  void ClientReloaded(std::uint32_t ClientNumber, std::string_view FileName, std::uint32_t ClientFlag);
+  // Manager thread: a client reports that it has reloaded FileName (compared by key).
+  void ClientReloaded(std::uint32_t ClientNumber, const TResName& FileName, std::uint32_t ClientFlag);
   // Main thread: a client connects (counts as reloaded for every current lock) or leaves.
   void AddClientToLocks(std::uint32_t ClientNumber);
   void RemoveClientFromLocks(std::uint32_t ClientNumber);
@@ -116,7 +118,7 @@ class TPartMerger {
  private:
   // Handles one entry under the lock list's lock; true when it is done with.
   bool ProcessEntry(TMergeEntry& Entry);
-  bool DoMergePart(const std::string& LibraryPath, const std::filesystem::path& Path, TStream& Data, std::int32_t Part);
+  bool DoMergePart(const TResName& LibraryPath, const std::filesystem::path& Path, TStream& Data, std::int32_t Part);
   void Trace(std::string_view Text, int Verbosity = 1) const;
   std::uint32_t Now() const;
 

@@ -5,14 +5,14 @@
 #include <stdexcept>
 
 #include "base/bytes.h"
-#include "base/zlib_codec.h"
+#include "base/text.h"
 #include "crypto/md5.h"
 #include "imagelib/library_file.h"
 #include "imagelib/path_names.h"
 #include "imagelib/stream.h"
 #include "mini/mini_res_file_info.h"
 #include "mini/package_writer.h"
-#include "mini/wzl_merge.h"
+#include "mini/site_format.h"
 
 namespace brevlin {
 
@@ -165,10 +165,6 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
   if (ec) throw std::runtime_error("cannot create the site folder " + PathToUtf8(Options.Out) + ": " + ec.message());
   std::vector<TPackageLibraryEntry> packageLibs;
   for (TPlannedLibrary& lib : libraries) {
-    const std::string base = ChangeFileExt(ExtractFileName(lib.Name), "");
-    const std::string ext = ExtractFileExt(lib.Name).substr(1);
-    const fs::path folder = Options.Out / PathFromUtf8(ExtractFilePath(lib.Name)) / PathFromUtf8(base);
-    fs::create_directories(folder);
     std::int32_t start = 0;
     for (std::size_t part = 0; part < lib.PartEnds.size(); ++part) {
       std::vector<std::uint8_t> body;
@@ -179,8 +175,9 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
         body.insert(body.end(), block.begin(), block.end());
         done += static_cast<std::int64_t>(block.size());
       }
-      const std::string partName = base + "." + ext + std::to_string(part);
-      WriteWholeFile(folder / PathFromUtf8(partName), body);
+      const fs::path target = Options.Out / PathFromUtf8(SitePartPath(lib.Name + std::to_string(part)));
+      fs::create_directories(target.parent_path());
+      WriteWholeFile(target, body);
       summary.Bytes += static_cast<std::int64_t>(body.size());
       ++summary.Parts;
       start = lib.PartEnds[part] + 1;
@@ -202,12 +199,8 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
   for (const TPlannedFile& file : files) {
     const std::vector<std::uint8_t> content = ReadWholeFile(file.Path);
     const std::string md5 = Md5Hex(content);
-    std::vector<std::uint8_t> body;
-    AppendU32(body, static_cast<std::uint32_t>(content.size()));
-    body.insert(body.end(), md5.begin(), md5.end());
-    const std::vector<std::uint8_t> packed = ZlibCompress(content);
-    body.insert(body.end(), packed.begin(), packed.end());
-    const fs::path target = Options.Out / PathFromUtf8(file.Name + ".z");
+    const std::vector<std::uint8_t> body = PackSiteFile(content, md5);
+    const fs::path target = Options.Out / PathFromUtf8(file.Name + std::string(kSiteFileSuffix));
     fs::create_directories(target.parent_path());
     WriteWholeFile(target, body);
     packageFiles.push_back({file.Name, md5});
@@ -217,11 +210,12 @@ TSiteSummary BuildSite(const TSiteOptions& Options) {
     progress(file.Name);
   }
   const auto package = EncodePackage(packageLibs, packageFiles, Options.Password, Options.TextKey);
-  WriteWholeFile(Options.Out / "MiniVer.dat", package);
-  fs::create_directories(Options.Out / "Resource");
-  const std::string ping = "ok\n";
-  WriteWholeFile(Options.Out / "Resource" / "Ping", AsBytes(ping));
-  summary.Bytes += static_cast<std::int64_t>(package.size() + ping.size());
+  WriteWholeFile(Options.Out / kMiniVerFileName, package);
+  const fs::path ping = Options.Out / PathFromUtf8(kSitePingPath);
+  fs::create_directories(ping.parent_path());
+  const std::string probe = "ok\n";
+  WriteWholeFile(ping, AsBytes(probe));
+  summary.Bytes += static_cast<std::int64_t>(package.size() + probe.size());
   return summary;
 }
 

@@ -1,12 +1,6 @@
-// Building an operator's resource site from a folder of game resources:
-//   <folder>/<Base>/<Base>.<ext><part>   every part of every image library (".wzl" with
-//                                        its ".wzx", ".data"): mark CCFFEEDD, then for each
-//                                        image of the part a u32 length and its block
-//   <name>.z                             every other file: a 36-byte prefix (u32 length of
-//                                        the original, then its MD5 as 32 hex digits),
-//                                        then the file as one zlib stream
-//   MiniVer.dat                          the version package
-//   Resource/Ping                        the probe the launcher times to pick a site
+// Building an operator's resource site (site_format.h) from a folder of game resources:
+// every image library cut into part files, every other file packed, the version package
+// and the probe.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +15,6 @@
 namespace brevlin {
 
 inline constexpr std::int64_t kDefaultPartBytes = 512 * 1024;
-inline constexpr std::size_t kSiteFilePrefixSize = 36;
 
 struct TSiteOptions {
   std::filesystem::path Resources;

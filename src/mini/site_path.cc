@@ -1,20 +1,13 @@
 #include "mini/site_path.h"
 
 #include "imagelib/path_names.h"
+#include "mini/site_format.h"
 
 namespace brevlin {
 
 std::string SitePathOf(const TMiniResRequest& Request) {
-  std::string path;
-  if (Request._Type == rqImagePart) {
-    const std::string name = ExtractFileName(Request.FileName);
-    const std::string ext = ExtractFileExt(name);
-    const std::string base = name.substr(0, name.size() - ext.size());
-    path = ExtractFilePath(Request.FileName) + base + "/" + base + ext;
-  } else {
-    path = Request.FileName;
-  }
-  return NormalizeSeparators(path);
+  const std::string& name = Request.FileName.Text();
+  return Request._Type == rqImagePart ? SitePartPath(name) : NormalizeSeparators(name);
 }
 
 std::string EncodeUrlPath(std::string_view Path) {

@@ -1,4 +1,4 @@
-// Where a request's data lie on the operator's resource site.
+// Where a request's data lie on the operator's resource site (site_format.h).
 //   image part  Data\Vorgue.wzl3  ->  Data/Vorgue/Vorgue.wzl3  (folder, base name, base
 //               name again with the extension and part number)
 //   file        Wav\Hit.wav.z     ->  Wav/Hit.wav.z

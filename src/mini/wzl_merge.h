@@ -1,8 +1,9 @@
 // Writing one downloaded part into a local image library.
 //
-// Part file (little-endian): u32 mark CCFFEEDD, then for every image of the part, in
-// order, u32 length n and the image's whole block (n bytes, copied unchanged). A length of
-// 0, or a part that ends before an image's length, makes that image empty (entry 0).
+// Part file (little-endian, site_format.h): u32 mark kPartFileMark, then for every image
+// of the part, in order, u32 length n and the image's whole block (n bytes, copied
+// unchanged). A length of 0, or a part that ends before an image's length, makes that
+// image empty (entry 0).
 #pragma once
 
 #include <cstdint>
@@ -11,10 +12,9 @@
 
 #include "imagelib/formats.h"
 #include "imagelib/stream.h"
+#include "mini/site_format.h"
 
 namespace brevlin {
-
-inline constexpr std::uint32_t kPartFileMark = 0xCCFFEEDD;
 
 class EMergeError : public std::runtime_error {
  public:

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "base/same_text.h"
+#include "base/text.h"
 
 namespace brevlin {
 

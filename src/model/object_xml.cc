@@ -4,18 +4,13 @@
 #include <charconv>
 #include <sstream>
 
-#include "base/same_text.h"
+#include "base/text.h"
 
 namespace brevlin::object_xml {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
+// White space as XML counts it.
+std::string_view TrimBlanks(std::string_view s) { return Trim(s, kSpaceTabCrLf); }
 
 // A value from the document inside a note, cut short: a note is one line of a log or
 // of the operator's terminal, whatever the document holds.

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/base64.h"
+#include "base/text.h"
 #include "base/zlib_codec.h"
 #include "crypto/cipher.h"
 #include "model/server_info_error.h"
@@ -39,12 +40,6 @@ const pcre2_code* EnvelopeExpression() {
     return std::unique_ptr<pcre2_code, CodeDeleter>(compiled);
   }();
   return code.get();
-}
-
-std::string_view TrimControls(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
 }
 
 std::string WithoutBlanks(std::string_view s) {

@@ -16,6 +16,7 @@
 #include "crypto/keys.h"
 #include "fakes.h"
 #include "gate/change_password_dialog.h"
+#include "gate/gate_messages.h"
 #include "gate/gate_session.h"
 #include "gate/get_back_password_dialog.h"
 #include "gate/new_account_dialog.h"

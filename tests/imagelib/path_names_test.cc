@@ -37,14 +37,13 @@ TEST(PathNames, SafeRelativePathRefusesNamesThatLeaveTheFolder) {
   }
 }
 
-TEST(PathNames, ExtensionsAndUpperCase) {
+TEST(PathNames, Extensions) {
   EXPECT_EQ(ExtractFileExt("Data\\Vorgue.wzl3"), ".wzl3");
   EXPECT_EQ(ExtractFileExt("Da.ta/Vorgue"), "");
   EXPECT_EQ(ChangeFileExt("Da.ta/Vorgue", ".wav"), "Da.ta/Vorgue.wav");
   EXPECT_EQ(ChangeFileExt("Wav/1.mp3", ""), "Wav/1");
   EXPECT_EQ(ExtractFilePath("Data/Sub/x.wzl"), "Data/Sub/");
   EXPECT_EQ(ExtractFileName("Data\\x.wzl"), "x.wzl");
-  EXPECT_EQ(UpperAscii("data/怪物.wzl"), "DATA/怪物.WZL");
 }
 
 }  // namespace

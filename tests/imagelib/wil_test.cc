@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "base/text.h"
 #include "data_fixture.h"
 #include "imagelib/imagelib_state.h"
 #include "imagelib/path_names.h"

@@ -82,7 +82,7 @@ struct GameClient {
 TMiniResRequest PartRequest(std::int32_t index) {
   TMiniResRequest request;
   request._Type = rqImagePart;
-  request.FileName = "Data/Lib.wzl";
+  request.FileName = TResName("Data/Lib.wzl");
   request.Index = index;
   return request;
 }

@@ -40,7 +40,7 @@ struct TClientProbe {
   void Ask(const std::string& Library, std::int32_t Index, bool Important = false) {
     TMiniResRequest request;
     request._Type = rqImagePart;
-    request.FileName = Library;
+    request.FileName = TResName(Library);
     request.Index = Index;
     request.Important = Important;
     Client->Send(request);
@@ -49,7 +49,7 @@ struct TClientProbe {
   void AskFile(TMiniResRequestType Type, const std::string& Name) {
     TMiniResRequest request;
     request._Type = Type;
-    request.FileName = Name;
+    request.FileName = TResName(Name);
     Client->Send(request);
   }
 };

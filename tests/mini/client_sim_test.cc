@@ -28,7 +28,7 @@ class ClientSimTest : public ::testing::Test {
  protected:
   ClientSimTest()
       : server_(io_, TLocalServerEvents{[this](std::unique_ptr<TMiniResRequest> r) {
-                                          server_.BoardCastIdent(kNoticeLibraryMerged, r->FileName);
+                                          server_.BoardCastIdent(kNoticeLibraryMerged, r->FileName.Text());
                                         },
                                         {},
                                         {},

@@ -17,6 +17,7 @@
 #include "client_probe.h"
 #include "imagelib/library_file.h"
 #include "mini/mini_ver_download.h"
+#include "mini/site_format.h"
 #include "mini_fixture.h"
 #include "support/http_test_server.h"
 #include "support/manual_clock.h"
@@ -38,7 +39,7 @@ std::string AsText(const std::vector<std::uint8_t>& bytes) { return std::string(
 
 // A file as the site holds it: 36 bytes that are skipped, then the zlib stream.
 std::string SiteFile(std::string_view content) {
-  std::string out(36, 'p');
+  std::string out(kSiteFilePrefixSize, 'p');
   const auto packed = ZlibCompress(std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
   return out + AsText(packed);
 }

@@ -51,7 +51,7 @@ class LocalServerTest : public ::testing::Test {
 
   static std::string Framed(std::int32_t index) {
     TMiniResRequest request;
-    request.FileName = "Data/Lib.wzl";
+    request.FileName = TResName("Data/Lib.wzl");
     request.Index = index;
     return FrameRecord(EncodeRequest(request));
   }

@@ -36,17 +36,17 @@ TEST(VersionPackage, RightPasswordMakesEveryLibraryReachable) {
   for (const char* name :
        {"Data/Vorgue.wzl", "data\\vorgue.WZL", "DATA/VORGUE.data", "Data/Vorgue", "Data/Vorgue.wzl7"}) {
     TImageFilePartInfo* info = nullptr;
-    ASSERT_TRUE(p.TryGetImagePartInfo(name, info)) << name;
+    ASSERT_TRUE(p.TryGetImagePartInfo(TResName(name), info)) << name;
     EXPECT_EQ(info->FileName(), "Data/Vorgue.wzl");
     EXPECT_EQ(info->Format(), wWZL);
   }
   TImageFilePartInfo* info = nullptr;
-  EXPECT_FALSE(p.TryGetImagePartInfo("Data/Other.wzl", info));
+  EXPECT_FALSE(p.TryGetImagePartInfo(TResName("Data/Other.wzl"), info));
   EXPECT_EQ(info, nullptr);
-  EXPECT_TRUE(p.IncludeFile("config\\map.INI"));
+  EXPECT_TRUE(p.IncludeFile(TResName("config\\map.INI")));
   // Libraries are listed among the files under their name exactly as stored.
   EXPECT_EQ(p.FileMD5().at("Data/Vorgue.wzl"), "0123456789abcdef0123456789abcdef");
-  EXPECT_FALSE(p.IncludeFile("Config/Other.ini"));
+  EXPECT_FALSE(p.IncludeFile(TResName("Config/Other.ini")));
   std::vector<std::string> names;
   p.EachImage([&](const std::string& n, TImageFilePartInfo&) { names.push_back(n); });
   EXPECT_THAT(names, ::testing::UnorderedElementsAre("Data/Vorgue.wzl", "Data/Items.data"));
@@ -60,14 +60,14 @@ TEST(VersionPackage, WrongPasswordEmptiesThePackage) {
   EXPECT_FALSE(p.Inited());
   EXPECT_TRUE(p.FileMD5().empty());
   TImageFilePartInfo* info = nullptr;
-  EXPECT_FALSE(p.TryGetImagePartInfo("Data/Vorgue.wzl", info));
+  EXPECT_FALSE(p.TryGetImagePartInfo(TResName("Data/Vorgue.wzl"), info));
 }
 
 TEST(VersionPackage, PartRangesAndStates) {
   TMiniResFilePackage p;
   Load(p, Package(kLibs, {}, "pw"), "pw");
   TImageFilePartInfo* info = nullptr;
-  ASSERT_TRUE(p.TryGetImagePartInfo("Data/Vorgue.wzl", info));
+  ASSERT_TRUE(p.TryGetImagePartInfo(TResName("Data/Vorgue.wzl"), info));
   EXPECT_EQ(info->ImageCount(), 250);
   EXPECT_EQ(info->PartCount(), 3);
   const std::pair<std::int32_t, std::int32_t> want[] = {{0, 99}, {100, 199}, {200, 249}};
@@ -99,10 +99,10 @@ TEST(VersionPackage, PartRangesAndStates) {
 TEST(VersionPackage, SoundsResolveToTheExtensionTheSiteHas) {
   TMiniResFilePackage p;
   Load(p, Package({}, kFiles, "pw"), "pw");
-  EXPECT_EQ(p.IncludeSoundFile("Wav/1.wav"), sfOgg);
-  EXPECT_EQ(p.IncludeSoundFile("wav\\1.mp3"), sfOgg);
-  EXPECT_EQ(p.IncludeSoundFile("Wav/2.ogg"), sfWav);  // .wav is looked up first
-  EXPECT_EQ(p.IncludeSoundFile("Wav/3.wav"), sfNone);
+  EXPECT_EQ(p.IncludeSoundFile(TResName("Wav/1.wav")), sfOgg);
+  EXPECT_EQ(p.IncludeSoundFile(TResName("wav\\1.mp3")), sfOgg);
+  EXPECT_EQ(p.IncludeSoundFile(TResName("Wav/2.ogg")), sfWav);  // .wav is looked up first
+  EXPECT_EQ(p.IncludeSoundFile(TResName("Wav/3.wav")), sfNone);
 }
 
 TEST(VersionPackage, DataLibraryCarriesItsEncodedHeader) {
@@ -114,7 +114,7 @@ TEST(VersionPackage, DataLibraryCarriesItsEncodedHeader) {
   TMiniResFilePackage p;
   Load(p, Package({DataLibrary("Data/Items.data", 10, {4, 9}, h)}, {}, "pw"), "pw");
   TImageFilePartInfo* info = nullptr;
-  ASSERT_TRUE(p.TryGetImagePartInfo("Data/Items.DATA", info));
+  ASSERT_TRUE(p.TryGetImagePartInfo(TResName("Data/Items.DATA"), info));
   EXPECT_EQ(info->Format(), wDATA);
   TMemoryStream s;
   info->writeDataHeader(s);
@@ -132,7 +132,7 @@ TEST(VersionPackage, UnknownFormatMarkKeepsAnEmptyLibrary) {
   TMiniResFilePackage p;
   Load(p, Package({{"Data/Odd.wzl", block}}, {}, "pw"), "pw");
   TImageFilePartInfo* info = nullptr;
-  ASSERT_TRUE(p.TryGetImagePartInfo("Data/Odd.wzl", info));
+  ASSERT_TRUE(p.TryGetImagePartInfo(TResName("Data/Odd.wzl"), info));
   EXPECT_EQ(info->Format(), wNone);
   EXPECT_EQ(info->ImageCount(), 0);
   EXPECT_EQ(info->PartCount(), 0);

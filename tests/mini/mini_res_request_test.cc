@@ -26,7 +26,7 @@ TEST(MiniResRecords, RequestFieldsStandAtTheirOffsets) {
   TMiniResRequest request;
   request._Type = rqSound;
   request.Important = true;
-  request.FileName = "Wav/Hit.wav";
+  request.FileName = TResName("Wav/Hit.wav");
   request.Index = -7;
   request.FailCount = 0x1234;
   request.Data = 0xA1B2C3D4;
@@ -43,7 +43,7 @@ TEST(MiniResRecords, RequestFieldsStandAtTheirOffsets) {
   const TMiniResRequest back = DecodeRequest(r);
   EXPECT_EQ(back._Type, request._Type);
   EXPECT_TRUE(back.Important);
-  EXPECT_EQ(back.FileName, request.FileName);
+  EXPECT_EQ(back.FileName.Text(), request.FileName.Text());
   EXPECT_EQ(back.Index, request.Index);
   EXPECT_EQ(back.FailCount, request.FailCount);
   EXPECT_EQ(back.Data, request.Data);
@@ -63,17 +63,17 @@ TEST(MiniResRecords, NamesAreCutTo200Characters) {
   const std::string longName(260, 'a');
   EXPECT_EQ(DecodeNotify(EncodeNotify({10005, longName})).FileName, std::string(200, 'a'));
   TMiniResRequest request;
-  request.FileName = longName;
-  EXPECT_EQ(DecodeRequest(EncodeRequest(request)).FileName.size(), 200u);
+  request.FileName = TResName(longName);
+  EXPECT_EQ(DecodeRequest(EncodeRequest(request)).FileName.Text().size(), 200u);
   // A damaged length byte beyond the room reads as the room.
   TMiniResRecord r = EncodeRequest(request);
   r[2] = 255;
-  EXPECT_EQ(DecodeRequest(r).FileName.size(), 200u);
+  EXPECT_EQ(DecodeRequest(r).FileName.Text().size(), 200u);
 }
 
 std::string Framed(std::int32_t index) {
   TMiniResRequest request;
-  request.FileName = "Data/Lib.wzl";
+  request.FileName = TResName("Data/Lib.wzl");
   request.Index = index;
   return FrameRecord(EncodeRequest(request));
 }
@@ -167,13 +167,13 @@ TEST(RetryDelays, DoubleFromHalfASecondUpToThirtySeconds) {
 TEST(SitePaths, PartsLieInAFolderNamedAfterTheLibrary) {
   TMiniResRequest part;
   part._Type = rqImagePart;
-  part.FileName = "Data\\Vorgue.wzl3";
+  part.FileName = TResName("Data\\Vorgue.wzl3");
   EXPECT_EQ(SitePathOf(part), "Data/Vorgue/Vorgue.wzl3");
-  part.FileName = "Top.data12";
+  part.FileName = TResName("Top.data12");
   EXPECT_EQ(SitePathOf(part), "Top/Top.data12");
   TMiniResRequest file;
   file._Type = rqFile;
-  file.FileName = "Wav\\Hit.wav.z";
+  file.FileName = TResName("Wav\\Hit.wav.z");
   EXPECT_EQ(SitePathOf(file), "Wav/Hit.wav.z");
   EXPECT_EQ(EncodeUrlPath("Data/My Lib#1.wzl?x"), "Data/My%20Lib%231.wzl%3Fx");
   EXPECT_EQ(EncodeUrlPath("数"), "%E6%95%B0");

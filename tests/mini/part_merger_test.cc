@@ -40,17 +40,17 @@ class PartMergerTest : public ::testing::Test {
 
   TImageFilePartInfo& Info(const std::string& name) {
     TImageFilePartInfo* info = nullptr;
-    EXPECT_TRUE(package_.TryGetImagePartInfo(name, info));
+    EXPECT_TRUE(package_.TryGetImagePartInfo(TResName(name), info));
     return *info;
   }
 
   void Queue(const std::string& name, std::int32_t start, std::int32_t end) {
-    merger_->AddWaitMerge(name, PartFile(PartBlocks(start, end)));
+    merger_->AddWaitMerge(TResName(name), PartFile(PartBlocks(start, end)));
   }
 
   std::vector<std::string> LockedNames() {
     std::vector<std::string> out;
-    for (const auto& l : merger_->LockFileList()) out.push_back(l->FileName);
+    for (const auto& l : merger_->LockFileList()) out.push_back(l->FileName.Text());
     return out;
   }
 
@@ -84,8 +84,8 @@ TEST(MergeName, PartNumberAndLibraryPath) {
       {"Data/Vorgue.wzl99999999999", "Data/Vorgue.wzl", -1},
   };
   for (const Case& c : cases) {
-    const TMergeTarget t = ParseMergeName(c.name);
-    EXPECT_EQ(t.LibraryPath, c.library) << c.name;
+    const TMergeTarget t = ParseMergeName(TResName(c.name));
+    EXPECT_EQ(t.LibraryPath.Text(), c.library) << c.name;
     EXPECT_EQ(t.Part, c.part) << c.name;
   }
 }
@@ -132,11 +132,11 @@ TEST_F(PartMergerTest, SecondPartIsParkedWhileLockedAndMergedAfterTheReloads) {
   EXPECT_FALSE(merger_->HasMergeableWork());  // the merge thread may sleep
 
   // Two clients connected (flag 3): one reload report is not enough.
-  merger_->ClientReloaded(1, "data\\LIB.WZL", 3);
+  merger_->ClientReloaded(1, TResName("data\\LIB.WZL"), 3);
   merger_->ProcessUnlockList(3);
   merger_->RunMergePass();
   EXPECT_EQ(merger_->WaitMergerFileList().Count(), 1);
-  merger_->ClientReloaded(2, "Data/Lib.wzl", 3);
+  merger_->ClientReloaded(2, TResName("Data/Lib.wzl"), 3);
   clock_.Advance(600);
   merger_->ProcessUnlockList(3);
   EXPECT_TRUE(Traced("文件:Data/Lib.wzl 所有客户端刷新完毕 进行解锁。"));
@@ -155,7 +155,7 @@ TEST_F(PartMergerTest, LocksReleaseOnTimeoutAndFollowConnectingClients) {
   merger_->RunMergePass();
   merger_->AddClientToLocks(4);  // a client that connects after the merge counts as reloaded
   EXPECT_EQ(merger_->LockFileList()[0]->ClientMask, 4u);
-  merger_->ClientReloaded(1, "Data/Lib.wzl", 7);
+  merger_->ClientReloaded(1, TResName("Data/Lib.wzl"), 7);
   merger_->RemoveClientFromLocks(4);
   EXPECT_EQ(merger_->LockFileList()[0]->ClientMask, 1u);
 
@@ -240,7 +240,8 @@ TEST_F(PartMergerTest, LockAgesAcrossTheTickWrapAndFromTheFuture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     merger_->LockFileList().clear();
-    merger_->LockFileList().push_back(std::make_unique<TLockFileEntry>(TLockFileEntry{"Data/Lib.wzl", 0, c.lockTime}));
+    merger_->LockFileList().push_back(
+        std::make_unique<TLockFileEntry>(TLockFileEntry{TResName("Data/Lib.wzl"), 0, c.lockTime}));
     clock_.Set(c.now);
     EXPECT_EQ(merger_->ProcessUnlockList(1), c.released);
   }
@@ -260,16 +261,16 @@ TEST(PartMergerBatch, AFailingPartDoesNotHoldBackTheOthersOfItsBatch) {
     TPartMerger merger(package, home.path(), {});
     const auto info = [&](const std::string& library) {
       TImageFilePartInfo* found = nullptr;
-      EXPECT_TRUE(package.TryGetImagePartInfo(library, found));
+      EXPECT_TRUE(package.TryGetImagePartInfo(TResName(library), found));
       return found;
     };
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> batch = {
         {"Data/Items.data1", PartFile(PartBlocks(10, 19))}, {"Data/Two.wzl1", PartFile(PartBlocks(10, 19))}};
     batch.insert(batch.begin() + failingAt, {"Data/Lib.wzl0", PartFile(PartBlocks(0, 9), 0x12345678)});
     for (auto& [name, data] : batch) {
-      const TMergeTarget target = ParseMergeName(name);
-      info(target.LibraryPath)->SetPartStat(target.Part, PsMerge);
-      merger.AddWaitMerge(name, std::move(data));
+      const TMergeTarget target = ParseMergeName(TResName(name));
+      info(target.LibraryPath.Text())->SetPartStat(target.Part, PsMerge);
+      merger.AddWaitMerge(TResName(name), std::move(data));
     }
     merger.RunMergePass();
     EXPECT_EQ(merger.WaitMergerFileList().Count(), 0);
@@ -283,7 +284,7 @@ TEST(PartMergerBatch, AFailingPartDoesNotHoldBackTheOthersOfItsBatch) {
 
 TEST_F(PartMergerTest, FailedMergeLeavesThePartRequestableAgain) {
   Info("Data/Lib.wzl").SetPartStat(0, PsMerge);
-  merger_->AddWaitMerge("Data/Lib.wzl0", PartFile(PartBlocks(0, 9), 0x12345678));
+  merger_->AddWaitMerge(TResName("Data/Lib.wzl0"), PartFile(PartBlocks(0, 9), 0x12345678));
   merger_->RunMergePass();
   EXPECT_EQ(merger_->WaitMergerFileList().Count(), 0);
   EXPECT_EQ(Info("Data/Lib.wzl").GetPartState(0), psEmpty);

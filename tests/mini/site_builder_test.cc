@@ -8,6 +8,7 @@
 #include "imagelib/library_file.h"
 #include "imagelib/library_synth.h"
 #include "mini/mini_res_file_info.h"
+#include "mini/site_format.h"
 #include "mini_fixture.h"
 #include "support/temp_dir.h"
 
@@ -63,11 +64,11 @@ TEST(SiteBuild, WritesPartsFilesPackageAndPing) {
   p.LoadPackageFromFile(dir / "site" / "MiniVer.dat", "pw");
   ASSERT_TRUE(p.Inited());
   TImageFilePartInfo* info = nullptr;
-  ASSERT_TRUE(p.TryGetImagePartInfo("Data/Tiles.wzl", info));
+  ASSERT_TRUE(p.TryGetImagePartInfo(TResName("Data/Tiles.wzl"), info));
   EXPECT_EQ(info->ImageCount(), 40);
   EXPECT_THAT(info->Parts(), ::testing::SizeIs(3));
   EXPECT_EQ(info->Parts()[2].EndIndex, 39);
-  EXPECT_EQ(p.IncludeSoundFile("Wav/Hit.mp3"), sfWav);
+  EXPECT_EQ(p.IncludeSoundFile(TResName("Wav/Hit.mp3")), sfWav);
 }
 
 TEST(SiteBuild, BadInputWritesNothing) {

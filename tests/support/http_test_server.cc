@@ -7,22 +7,15 @@
 #include <sstream>
 #include <thread>
 
+#include "base/text.h"
+
 namespace brevlin::testing {
 
 using asio::ip::tcp;
 
 namespace {
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-std::string Trim(std::string s) {
-  auto b = s.find_first_not_of(" \t\r");
-  auto e = s.find_last_not_of(" \t\r");
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
+std::string TrimHeader(std::string_view s) { return std::string(Trim(s, kSpaceTabCr)); }
 
 HttpRequestRecord ParseRequest(const std::string& head) {
   HttpRequestRecord record;
@@ -34,7 +27,7 @@ HttpRequestRecord ParseRequest(const std::string& head) {
   while (std::getline(in, line)) {
     auto colon = line.find(':');
     if (colon == std::string::npos) continue;
-    record.headers[Lower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
+    record.headers[LowerAscii(TrimHeader(line.substr(0, colon)))] = TrimHeader(line.substr(colon + 1));
   }
   return record;
 }

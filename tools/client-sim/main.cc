@@ -54,11 +54,11 @@ TMiniResRequest ParseRequest(const std::string& Text, bool Important) {
   if (kind == "part" && !rest.empty()) {
     auto [library, index] = SplitLast(rest, "--request", Text, "part:LIB:INDEX");
     request._Type = brevlin::rqImagePart;
-    request.FileName = library;
+    request.FileName = brevlin::TResName(library);
     request.Index = ParseInt(index, "image index", "--request", Text);
   } else if ((kind == "file" || kind == "sound") && !rest.empty()) {
     request._Type = kind == "file" ? brevlin::rqFile : brevlin::rqSound;
-    request.FileName = rest;
+    request.FileName = brevlin::TResName(rest);
   } else {
     throw BadOption("--request", Text, "expected part:LIB:INDEX, file:NAME or sound:NAME");
   }

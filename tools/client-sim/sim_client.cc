@@ -37,7 +37,7 @@ void TSimClient::Send(const TMiniResRequest& Request) { SendRaw(FrameRecord(Enco
 void TSimClient::ReportReload(const std::string& Library) {
   TMiniResRequest report;
   report._Type = rqReloaded;
-  report.FileName = Library;
+  report.FileName = TResName(Library);
   Send(report);
 }
 

@@ -14,6 +14,7 @@
 #include "imagelib/formats.h"
 #include "imagelib/library_file.h"
 #include "imagelib/path_names.h"
+#include "mini/res_name.h"
 #include "sim_client.h"
 
 namespace brevlin::sim {
@@ -21,7 +22,9 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-std::string LibraryKey(std::string_view Name) { return UpperAscii(NormalizeSeparators(Name)); }
+// The launcher's key of a library name: the same library asked for with other letter
+// case or separators.
+std::string LibraryKey(std::string_view Name) { return TResName(Name).Key(); }
 
 double MsSince(SteadyClock::time_point From, SteadyClock::time_point To) {
   return std::chrono::duration<double, std::milli>(To - From).count();
@@ -155,7 +158,7 @@ class TSimRun {
     TMiniResRequest request;
     request._Type = rqImagePart;
     request.Important = O.Important;
-    request.FileName = Library;
+    request.FileName = TResName(Library);
     request.Index = Index;
     ++Requests;
     c.Client->Send(request);

@@ -11,16 +11,13 @@
 
 #include "base/frame.h"
 #include "base/msg_encoding.h"
+#include "gate/gate_messages.h"
 #include "gate/user_entry.h"
 #include "platform/codepage.h"
 
 namespace brevlin::gatesim {
 
 namespace {
-
-constexpr std::uint16_t kNewAccount = 2002;
-constexpr std::uint16_t kChangePassword = 2003;
-constexpr std::uint16_t kGetBackPassword = 2010;
 
 template <class Int>
 Int ParseInt(std::string_view text, std::string_view what) {
@@ -166,13 +163,13 @@ Json DescribeRequest(std::string_view body) {
   j["arg2"] = h.Arg2;
   j["arg3"] = h.Arg3;
   switch (h.MsgId) {
-    case kNewAccount:
+    case kMsgNewAccount:
       DescribeUserEntry(payload, j);
       break;
-    case kChangePassword:
+    case kMsgChangePassword:
       DescribeFields(payload, {"sAccount", "sPasswd", "sNewPasswd"}, j);
       break;
-    case kGetBackPassword:
+    case kMsgGetBackPassword:
       DescribeFields(payload, {"sAccount", "sQuest1", "sAnswer1", "sQuest2", "sAnswer2", "sBirthDay", "sNewPassword"},
                      j);
       break;
@@ -351,30 +348,34 @@ std::vector<ReplySpec> GateSim::Impl::Answer(const Json& request) {
   };
   auto field = [&request](const char* name) { return request.value(name, std::string()); };
   switch (msgid) {
-    case kNewAccount: {
+    case kMsgNewAccount: {
       std::string name = field("sAccount");
-      if (name.empty()) return reply(505, -2);
-      if (accounts.count(name)) return reply(505, 0);
+      if (name.empty()) return reply(kMsgNewAccountFail, kNewAccountForbidden);
+      if (accounts.count(name)) return reply(kMsgNewAccountFail, kNewAccountTaken);
       accounts[name] = Account{field("sPassword"), field("sQuiz"),    field("sAnswer"),
                                field("sQuiz2"),    field("sAnswer2"), field("sBirthDay")};
-      return reply(504, 0);
+      return reply(kMsgNewAccountOk, kGateStatusOk);
     }
-    case kChangePassword: {
+    case kMsgChangePassword: {
       auto it = accounts.find(field("sAccount"));
-      if (it == accounts.end()) return reply(507, 0);
-      if (it->second.password != CutLikeField(field("sPasswd"), 32)) return reply(507, -1);
+      if (it == accounts.end()) return reply(kMsgChangePasswordFail, kChangePasswordNoAccount);
+      if (it->second.password != CutLikeField(field("sPasswd"), 32)) {
+        return reply(kMsgChangePasswordFail, kChangePasswordWrong);
+      }
       it->second.password = field("sNewPasswd");
-      return reply(506, 0);
+      return reply(kMsgChangePasswordOk, kGateStatusOk);
     }
-    case kGetBackPassword: {
+    case kMsgGetBackPassword: {
       auto it = accounts.find(field("sAccount"));
-      if (it == accounts.end()) return reply(509, 0);
+      if (it == accounts.end()) return reply(kMsgGetBackPasswordFail, kGetBackPasswordNoAccount);
       const Account& a = it->second;
-      if (a.birthday != CutLikeField(field("sBirthDay"), 10)) return reply(509, -3);
+      if (a.birthday != CutLikeField(field("sBirthDay"), 10)) {
+        return reply(kMsgGetBackPasswordFail, kGetBackPasswordMismatch);
+      }
       bool first = a.quiz == CutLikeField(field("sQuest1"), 20) && a.answer == CutLikeField(field("sAnswer1"), 12);
       bool second = a.quiz2 == CutLikeField(field("sQuest2"), 20) && a.answer2 == CutLikeField(field("sAnswer2"), 12);
-      if (!first && !second) return reply(509, -1);
-      return reply(508, 0, a.password);
+      if (!first && !second) return reply(kMsgGetBackPasswordFail, kGetBackPasswordWrongAnswer);
+      return reply(kMsgGetBackPasswordOk, kGateStatusOk, a.password);
     }
     default:
       return {};

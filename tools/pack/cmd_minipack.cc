@@ -85,11 +85,11 @@ void Merge(const PackageArgs& a, const PackContext& ctx) {
   if (!pack.Inited()) throw UsageError("the package does not accept this password");
   const fs::path siteRoot = PathFromUtf8(a.package).parent_path();
   // Every name is checked before anything is merged.
-  std::vector<std::pair<std::string, fs::path>> parts;
+  std::vector<std::pair<TResName, fs::path>> parts;
   for (const std::string& p : a.parts) {
     const fs::path path = PathFromUtf8(p);
     if (!fs::is_regular_file(path)) throw UsageError("no such file: " + p);
-    parts.emplace_back(RequestNameOf(path, siteRoot.empty() ? fs::path(".") : siteRoot), path);
+    parts.emplace_back(TResName(RequestNameOf(path, siteRoot.empty() ? fs::path(".") : siteRoot)), path);
   }
   for (auto& [name, path] : parts) {
     TImageFilePartInfo* info = nullptr;

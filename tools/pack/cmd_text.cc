@@ -2,6 +2,7 @@
 // cipher under the text key), for addresses and messages an operator wants to carry.
 #include <CLI/CLI.hpp>
 
+#include "base/text.h"
 #include "commands.h"
 #include "crypto/cipher.h"
 #include "pack_io.h"
@@ -26,9 +27,7 @@ void AddTextCommands(CLI::App& app, PackContext& ctx) {
   dec->callback([&ctx, key_text] {
     std::string key = key_text->empty() ? ctx.Keys().text : *key_text;
     std::string input = ReadStdin();
-    auto begin = input.find_first_not_of(" \t\r\n");
-    auto end = input.find_last_not_of(" \t\r\n");
-    std::string b64 = begin == std::string::npos ? std::string() : input.substr(begin, end - begin + 1);
+    const std::string b64(Trim(input, kSpaceTabCrLf));
     if (b64.empty()) throw UsageError("no Base64 text on standard input");
     WriteStdout(DecryptString(b64, key) + "\n");
   });

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "base/text.h"
+
 namespace brevlin::kit {
 
 namespace {
@@ -14,12 +16,6 @@ namespace {
 struct GumboFree {
   void operator()(GumboOutput* out) const { gumbo_destroy_output(&kGumboDefaultOptions, out); }
 };
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
 
 std::string_view Attr(const GumboElement& e, const char* name) {
   const GumboAttribute* a = gumbo_get_attribute(&e.attributes, name);
@@ -38,17 +34,16 @@ int IntAttr(const GumboElement& e, const char* name) {
 
 // The colour of a style="color: ..." attribute.
 std::optional<Color> StyleColor(std::string_view style) {
-  std::string s = Lower(style);
+  std::string s = LowerAscii(style);
   std::size_t p = s.find("color");
   while (p != std::string::npos) {
     bool background = p >= 11 && s.compare(p - 11, 11, "background-") == 0;
     std::size_t colon = s.find(':', p);
     if (!background && colon != std::string::npos) {
       std::size_t end = s.find(';', colon);
-      std::string v = s.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
-      v.erase(0, v.find_first_not_of(" \t"));
-      v.erase(v.find_last_not_of(" \t") + 1);
-      return ParseHtmlColor(v);
+      std::string_view v =
+          std::string_view(s).substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
+      return ParseHtmlColor(Trim(v, kSpaceTab));
     }
     p = s.find("color", p + 5);
   }
@@ -115,7 +110,7 @@ class Builder {
         break;
     }
     if (auto c = StyleColor(Attr(e, "style"))) style.color = c;
-    std::string align = Lower(Attr(e, "align"));
+    std::string align = LowerAscii(Attr(e, "align"));
     if (align == "center") style.align = HAlign::kCenter;
     if (align == "right") style.align = HAlign::kRight;
     if (align == "left") style.align = HAlign::kLeft;
@@ -315,9 +310,7 @@ class Builder {
 }  // namespace
 
 std::optional<Color> ParseHtmlColor(std::string_view text) {
-  std::string s = Lower(text);
-  s.erase(0, s.find_first_not_of(" \t"));
-  s.erase(s.find_last_not_of(" \t") + 1);
+  const std::string s(Trim(LowerAscii(text), kSpaceTab));
   auto hex = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;

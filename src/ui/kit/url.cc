@@ -3,6 +3,8 @@
 #include <cctype>
 #include <vector>
 
+#include "base/text.h"
+
 namespace brevlin::kit {
 
 namespace {
@@ -46,8 +48,7 @@ std::string NormalizePath(std::string_view path) {
 }  // namespace
 
 std::string ResolveUrl(std::string_view base, std::string_view ref) {
-  while (!ref.empty() && std::isspace(static_cast<unsigned char>(ref.front()))) ref.remove_prefix(1);
-  while (!ref.empty() && std::isspace(static_cast<unsigned char>(ref.back()))) ref.remove_suffix(1);
+  ref = Trim(ref, kCLocaleSpaces);
   if (SchemeLength(ref) > 0) return std::string(ref);
   const std::size_t scheme = SchemeLength(base);
   if (scheme == 0) return std::string(ref);
