@@ -50,7 +50,7 @@ TWantPlan PlanWants(const std::vector<TWantRange>& Ranges, const TMiniResFilePac
   TWantPlan plan;
   for (const TWantRange& r : Ranges) {
     TImageFilePartInfo* info = nullptr;
-    const std::int32_t count = Package.TryGetImagePartInfo(r.Library, info) ? info->ImageCount() : 0;
+    const std::int32_t count = Package.TryGetImagePartInfo(TResName(r.Library), info) ? info->ImageCount() : 0;
     for (std::int32_t i = r.First; i <= std::min(r.Last, count - 1); ++i) plan.Wants.push_back({r.Library, i});
     if (r.Last < count) continue;
     const std::int32_t firstAbsent = std::max(r.First, count);

@@ -96,8 +96,8 @@ void Merge(const PackageArgs& a, const PackContext& ctx) {
     const TMergeTarget target = ParseMergeName(name);
     if (!pack.TryGetImagePartInfo(name, info)) throw UsageError("the package has no library for " + PathToUtf8(path));
     if (target.Part < 0 || target.Part >= info->PartCount()) {
-      throw UsageError(PathToUtf8(path) + ": not a part of " + target.LibraryPath + " (the package has parts 0 to " +
-                       std::to_string(info->PartCount() - 1) + ")");
+      throw UsageError(PathToUtf8(path) + ": not a part of " + target.LibraryPath.Text() +
+                       " (the package has parts 0 to " + std::to_string(info->PartCount() - 1) + ")");
     }
   }
   TPartMerger::Hooks hooks;
