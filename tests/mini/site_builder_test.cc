@@ -143,13 +143,18 @@ TEST(SiteBuild, ASiteFolderInsideTheResourcesIsRefused) {
   TSynthOptions o;
   o.Images = 3;
   SynthesizeLibrary(dir / "res" / "Data" / "Tiles.wzl", o);
-  fs::create_directory_symlink(dir / "res", dir / "link");
+  std::vector<fs::path> inside = {dir / "res" / "site", dir / "res", dir / "res" / "Data" / ".." / "site2",
+                                  dir / "other" / ".." / "res" / "site4"};
+  // A link to the resources leads inside them too; Wine cannot make one, so there the
+  // case is left out.
+  std::error_code linked;
+  fs::create_directory_symlink(dir / "res", dir / "link", linked);
+  if (!linked) inside.push_back(dir / "link" / "site3");
   TSiteOptions s;
   s.Resources = dir / "res";
   s.Password = "pw";
   s.TextKey = TextKey();
-  for (const fs::path& out : {dir / "res" / "site", dir / "res", dir / "res" / "Data" / ".." / "site2",
-                              dir / "link" / "site3", dir / "other" / ".." / "res" / "site4"}) {
+  for (const fs::path& out : inside) {
     SCOPED_TRACE(out.string());
     s.Out = out;
     try {
