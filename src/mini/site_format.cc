@@ -17,10 +17,12 @@ std::string SitePartPath(std::string_view PartName) {
 
 std::vector<std::uint8_t> PackSiteFile(std::span<const std::uint8_t> Content, std::string_view Md5) {
   if (Md5.size() != kSiteFileMd5Size) throw std::invalid_argument("a site file's digest is 32 hex digits");
-  std::vector<std::uint8_t> body;
-  AppendU32(body, static_cast<std::uint32_t>(Content.size()));
-  body.insert(body.end(), Md5.begin(), Md5.end());
   const std::vector<std::uint8_t> packed = ZlibCompress(Content);
+  std::vector<std::uint8_t> body;
+  body.reserve(kSiteFilePrefixSize + packed.size());
+  AppendU32(body, static_cast<std::uint32_t>(Content.size()));
+  // Byte by byte: GCC 12's -O3 misreads a range insert of the digest as an over-read.
+  for (const char c : Md5) body.push_back(static_cast<std::uint8_t>(c));
   body.insert(body.end(), packed.begin(), packed.end());
   return body;
 }
