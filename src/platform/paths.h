@@ -16,6 +16,10 @@ std::filesystem::path UniqueTempFile(std::string_view prefix);
 // The same with `suffix` after the unique part ("tmpAb12Cd.dat"). The file is created
 // exclusively, so nothing another process placed there beforehand can receive data.
 std::filesystem::path UniqueTempFile(std::string_view prefix, std::string_view suffix);
+// The same in `folder`: a file written there under this name and then renamed over its
+// final name replaces that name in one step (also a link another user placed there).
+std::filesystem::path UniqueFileIn(const std::filesystem::path& folder, std::string_view prefix,
+                                   std::string_view suffix);
 
 // Full path of the running executable (/proc/self/exe; the module file on Windows).
 std::filesystem::path ExecutablePath();

@@ -18,7 +18,12 @@ std::filesystem::path TempFolder() {
 std::filesystem::path UniqueTempFile(std::string_view prefix) { return UniqueTempFile(prefix, {}); }
 
 std::filesystem::path UniqueTempFile(std::string_view prefix, std::string_view suffix) {
-  std::string name = (TempFolder() / (std::string(prefix) + "XXXXXX" + std::string(suffix))).string();
+  return UniqueFileIn(TempFolder(), prefix, suffix);
+}
+
+std::filesystem::path UniqueFileIn(const std::filesystem::path& folder, std::string_view prefix,
+                                   std::string_view suffix) {
+  std::string name = (folder / (std::string(prefix) + "XXXXXX" + std::string(suffix))).string();
   int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create a temporary file");
   ::close(fd);

@@ -36,10 +36,14 @@ std::filesystem::path TempFolder() {
 std::filesystem::path UniqueTempFile(std::string_view prefix) { return UniqueTempFile(prefix, {}); }
 
 std::filesystem::path UniqueTempFile(std::string_view prefix, std::string_view suffix) {
+  return UniqueFileIn(TempFolder(), prefix, suffix);
+}
+
+std::filesystem::path UniqueFileIn(const std::filesystem::path& folder, std::string_view prefix,
+                                   std::string_view suffix) {
   static constexpr wchar_t kChars[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(kChars) - 2);
-  const std::filesystem::path folder = TempFolder();
   const std::wstring wide_prefix = WidenUtf8(prefix);
   const std::wstring wide_suffix = WidenUtf8(suffix);
   for (int attempt = 0; attempt < 100; ++attempt) {
