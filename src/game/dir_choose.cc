@@ -72,9 +72,7 @@ void TfrmDirChoose::BtnSearchClick() {
   for (const std::string& folder : CandidateGameFolders(drives)) AddDirToList(folder, false);
 
   DeepSearch::Handlers events;
-  events.OnFolder = [this](const std::string& folder) {
-    PostHere([this, folder] { FView.SetSearchStatus(folder); });
-  };
+  events.OnFolder = [this](const std::string& folder) { PostHere([this, folder] { FView.SetSearchStatus(folder); }); };
   events.OnFound = [this](const std::string& folder) { PostHere([this, folder] { AddDirToList(folder, false); }); };
   events.OnDone = [this] { PostHere([this] { SearchEnded(); }); };
   FSearch.Start(std::move(drives), std::move(events));

@@ -39,7 +39,7 @@ inline constexpr std::string_view kRefusedText =
 
 // What the chooser works on besides its form.
 struct GameFolderContext {
-  LauncherState& State;  // HomePath and NeedRelaunch are set here
+  LauncherState& State;            // HomePath and NeedRelaunch are set here
   std::filesystem::path Launcher;  // full path of the running launcher
   IGameFolderSystem& System;
   // The status line; empty while there is no application object.

@@ -14,9 +14,12 @@
 namespace brevlin {
 
 // Install folders tried on every drive, relative to its root, most likely first.
-inline constexpr std::array<std::string_view, 6> kCandidateFolders = {
-    "网络游戏/Zenthsaga/", "Program Files (x86)/Norvik游戏/Zenthsaga/", "Program Files/Norvik游戏/Zenthsaga/",
-    "游戏/Norvik游戏/Zenthsaga/", "Zenthsaga/", "Zenth/"};
+inline constexpr std::array<std::string_view, 6> kCandidateFolders = {"网络游戏/Zenthsaga/",
+                                                                      "Program Files (x86)/Norvik游戏/Zenthsaga/",
+                                                                      "Program Files/Norvik游戏/Zenthsaga/",
+                                                                      "游戏/Norvik游戏/Zenthsaga/",
+                                                                      "Zenthsaga/",
+                                                                      "Zenth/"};
 
 // Names inside a game folder are matched without regard to ASCII letter case, as on the
 // system the game comes from ("data" made by the chooser is the game's "Data").

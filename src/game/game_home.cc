@@ -23,8 +23,9 @@ bool CheckGameHome(GameFolderContext& Context, IDirChooseView& View, std::string
   std::string installed = Context.System.InstalledGamePath();
   TfrmDirChoose chooser(View, Context);
   std::vector<std::string> drives = Context.System.DriveList();
-  chooser.AddDirToList(
-      SuggestedFolder(drives, [&](const std::string& root) { return Context.System.FreeSpace(root); }, Title), true);
+  chooser.AddDirToList(SuggestedFolder(
+                           drives, [&](const std::string& root) { return Context.System.FreeSpace(root); }, Title),
+                       true);
   chooser.AddDirToList(installed, false);
   chooser.SetCaption(dir_choose_text::kCaptionInstall);
   for (const std::string& folder : CandidateGameFolders(drives)) chooser.AddDirToList(folder, false);

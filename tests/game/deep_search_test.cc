@@ -2,6 +2,7 @@
 // without holding up the chooser's thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -84,17 +85,11 @@ TEST(DeepSearch, SecondDriveFirstAndOnlyPlainFolders) {
   fs::permissions(d / "closed", fs::perms::none);
   f.system.drives = {Folder(c), Folder(d)};
 
-  std::vector<std::string> entered;
-  f.view.on_modal = nullptr;
   {
     TfrmDirChoose chooser(f.view, f.context);
     chooser.AddDirToList("/stale/", true);
     chooser.BtnSearchClick();
-    ASSERT_TRUE(f.view.RunPostedUntil([&] {
-      if (!f.view.status.empty() && f.view.status != kSearching && f.view.status != kSearchDone)
-        entered.push_back(f.view.status);
-      return !chooser.InSearch();
-    }));
+    ASSERT_TRUE(f.view.RunPostedUntil([&] { return !chooser.InSearch(); }));
     EXPECT_EQ(chooser.Dirs(), (std::vector<std::string>{FolderText(d / "x/B"), FolderText(d / "x/B/nested/C"),
                                                         FolderText(c / "games/A")}));
     EXPECT_EQ(chooser.Selected(), 2);
@@ -102,9 +97,15 @@ TEST(DeepSearch, SecondDriveFirstAndOnlyPlainFolders) {
   EXPECT_EQ(f.view.status, kSearchDone);
   EXPECT_EQ(f.view.search_button, kSearchButton);
   EXPECT_TRUE(f.view.buttons_enabled);
-  // Progress shows the folders of the second drive only.
-  ASSERT_FALSE(entered.empty());
-  for (const std::string& e : entered) EXPECT_TRUE(e.starts_with(Folder(d))) << e;
+  // Progress shows each folder entered on the second drive (none hidden, closed or
+  // linked), nothing of the first.
+  std::vector<std::string> expected = {std::string(kSearching), Folder(d)};
+  for (const char* sub : {"x", "x/B", "x/B/Data", "x/B/Map", "x/B/Wav", "x/B/nested", "x/B/nested/C",
+                          "x/B/nested/C/Data", "x/B/nested/C/Map", "x/B/nested/C/Wav"})
+    expected.push_back(Folder(d / sub));
+  expected.emplace_back(kSearchDone);
+  auto searching = std::find(f.view.statuses.begin(), f.view.statuses.end(), kSearching);
+  EXPECT_EQ(std::vector<std::string>(searching, f.view.statuses.end()), expected);
 
   fs::permissions(d / "closed", fs::perms::owner_all);
   fs::permissions(d / "readonly", fs::perms::owner_all);

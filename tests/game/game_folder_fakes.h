@@ -43,7 +43,10 @@ class FakeGameFolderSystem : public IGameFolderSystem {
 class FakeDirView : public IDirChooseView {
  public:
   void SetCaption(std::string_view Text) override { caption = Text; }
-  void SetSearchStatus(std::string_view Text) override { status = Text; }
+  void SetSearchStatus(std::string_view Text) override {
+    status = Text;
+    statuses.emplace_back(Text);
+  }
   void SetSearchButtonText(std::string_view Text) override { search_button = Text; }
   void SetButtonsEnabled(bool Enabled) override { buttons_enabled = Enabled; }
   void ShowDirs(const std::vector<std::string>& Dirs, int Selected) override {
@@ -58,9 +61,7 @@ class FakeDirView : public IDirChooseView {
     browse_title = Title;
     return browsed;
   }
-  void ShowWarning(std::string_view Caption, std::string_view Text) override {
-    warnings.emplace_back(Caption, Text);
-  }
+  void ShowWarning(std::string_view Caption, std::string_view Text) override { warnings.emplace_back(Caption, Text); }
   void Post(std::function<void()> Task) override {
     std::lock_guard lock(mutex_);
     posted_.push_back(std::move(Task));
@@ -96,6 +97,7 @@ class FakeDirView : public IDirChooseView {
   }
 
   std::string caption, status, search_button, browse_title;
+  std::vector<std::string> statuses;  // every status shown, in order
   bool buttons_enabled = true;
   std::vector<std::string> dirs;
   int selected = -1;

@@ -132,8 +132,8 @@ struct ChooserFixture {
 };
 
 TEST(CheckGameHome, LauncherInAGameFolderNeedsNoChooser) {
-  for (std::vector<std::string> entries : {std::vector<std::string>{"Data/Vorgue.wzl", "Map/", "Wav/"},
-                                           std::vector<std::string>{"data/", "Map/"}}) {
+  for (std::vector<std::string> entries :
+       {std::vector<std::string>{"Data/Vorgue.wzl", "Map/", "Wav/"}, std::vector<std::string>{"data/", "Map/"}}) {
     ChooserFixture f;
     Make(f.dir / "bin", entries);
     EXPECT_TRUE(CheckGameHome(f.context, f.view, "Zenth"));
@@ -263,8 +263,8 @@ TEST(ReChooseGameFolder, RestartsFromTheFolderInUseAfterwards) {
     bool choose_other;
     bool throws;
   };
-  for (const Case& c : {Case{"cancel", false, false}, Case{"other folder", true, false},
-                        Case{"error in the chooser", false, true}}) {
+  for (const Case& c :
+       {Case{"cancel", false, false}, Case{"other folder", true, false}, Case{"error in the chooser", false, true}}) {
     SCOPED_TRACE(c.name);
     ChooserFixture f;
     f.state.HomePath = FolderPath(Folder(f.dir / "bin"));

@@ -33,7 +33,8 @@ std::vector<std::string> DriveList() {
 
 std::string InstalledGamePath() {
   HKEY key;
-  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norvik\\Zenthsaga", 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norvik\\Zenthsaga", 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return {};
   std::wstring value(1024, L'\0');
   DWORD type = 0;
   DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
