@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "game/folder_text.h"
 #include "game/ini_file.h"
 #include "game/screen_size.h"
 
@@ -17,10 +18,11 @@ void ReadFlag(const IniFile& Ini, std::string_view Key, bool& Flag) {
 }  // namespace
 
 std::filesystem::path GetSettingFileName(const std::filesystem::path& TempFolder, std::string_view Title) {
-  std::string name = TempFolder.string();
+  // Joined as native text: path's operator/ would fold the doubled separator, and a
+  // narrow conversion would lose characters of the title on Windows.
+  std::filesystem::path::string_type name = TempFolder.native();
   name += std::filesystem::path::preferred_separator;
-  name += Title;
-  name += ".ini";
+  name += FolderPath(std::string(Title) + ".ini").native();
   return std::filesystem::path(name);
 }
 

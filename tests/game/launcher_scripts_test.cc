@@ -27,7 +27,8 @@ using testing::TempDir;
 
 const std::string kWaitSh = "while kill -0 4242 2>/dev/null; do sleep 1; done\n";
 const std::string kWaitBat =
-    ":WaitLauncher\r\ntasklist /FI \"PID eq 4242\" /NH 2>NUL | find \" 4242 \" >NUL && (ping -n 2 127.0.0.1 >NUL & goto "
+    ":WaitLauncher\r\ntasklist /FI \"PID eq 4242\" /NH 2>NUL | find \" 4242 \" >NUL && (ping -n 2 127.0.0.1 >NUL & "
+    "goto "
     "WaitLauncher)\r\n";
 const std::string kKillSh =
     "for p in /proc/[0-9]*; do [ \"$(basename -- \"$(readlink -- \"$p/exe\" 2>/dev/null)\")\" = 'brevlin.exe' ] && "
@@ -63,8 +64,7 @@ TEST(LauncherScripts, RestartKeepsTheLauncherFileWhenTheFolderStayed) {
     fs::path new_exe;
     bool deletes_old;
   };
-  for (const Case& c : {Case{"other folder", dir / "other/brevlin.exe", true},
-                        Case{"same text", launcher, false},
+  for (const Case& c : {Case{"other folder", dir / "other/brevlin.exe", true}, Case{"same text", launcher, false},
                         Case{"same file by another name", dir / "game/./brevlin.exe", false}}) {
     SCOPED_TRACE(c.name);
     const std::string old_text = launcher.string(), new_text = c.new_exe.string();
