@@ -29,16 +29,9 @@ namespace fs = std::filesystem;
 using namespace dir_choose_text;
 using testing::FakeDirView;
 using testing::FakeGameFolderSystem;
+using testing::Folder;
+using testing::MakeGameFolder;
 using testing::TempDir;
-
-std::string Folder(const fs::path& p) { return IncludeTrailingDelimiter(FolderText(p)); }
-
-void MakeGameFolder(const fs::path& root) {
-  fs::create_directories(root / "Data");
-  fs::create_directories(root / "Map");
-  fs::create_directories(root / "Wav");
-  std::ofstream(root / "Data/Vorgue.wzl") << "x";
-}
 
 // A one-shot gate a worker waits at until the test opens it.
 class Gate {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -17,10 +18,28 @@
 
 #include "game/dir_choose.h"
 #include "game/dir_choose_view.h"
+#include "game/folder_text.h"
 #include "game/game_folder_system.h"
 #include "platform/game_folders.h"
 
 namespace brevlin::testing {
+
+// A folder's text as the chooser lists it.
+inline std::string Folder(const std::filesystem::path& p) { return IncludeTrailingDelimiter(FolderText(p)); }
+
+// Creates the given entries below `root`: names ending in "/" are folders, others files.
+inline void Make(const std::filesystem::path& root, const std::vector<std::string>& entries) {
+  for (const std::string& e : entries) {
+    if (e.ends_with('/')) {
+      std::filesystem::create_directories(root / FolderPath(e));
+    } else {
+      std::filesystem::create_directories((root / FolderPath(e)).parent_path());
+      std::ofstream(root / FolderPath(e)) << "x";
+    }
+  }
+}
+
+inline void MakeGameFolder(const std::filesystem::path& root) { Make(root, {"Data/Vorgue.wzl", "Map/", "Wav/"}); }
 
 class FakeGameFolderSystem : public IGameFolderSystem {
  public:

@@ -22,24 +22,11 @@ namespace fs = std::filesystem;
 using namespace dir_choose_text;
 using testing::FakeDirView;
 using testing::FakeGameFolderSystem;
+using testing::Folder;
+using testing::Make;
+using testing::MakeGameFolder;
 using testing::ReadFile;
 using testing::TempDir;
-
-std::string Folder(const fs::path& p) { return IncludeTrailingDelimiter(FolderText(p)); }
-
-// Creates the given entries below `root`: names ending in "/" are folders, others files.
-void Make(const fs::path& root, const std::vector<std::string>& entries) {
-  for (const std::string& e : entries) {
-    if (e.ends_with('/')) {
-      fs::create_directories(root / FolderPath(e));
-    } else {
-      fs::create_directories((root / FolderPath(e)).parent_path());
-      std::ofstream(root / FolderPath(e)) << "x";
-    }
-  }
-}
-
-void MakeGameFolder(const fs::path& root) { Make(root, {"Data/Vorgue.wzl", "Map/", "Wav/"}); }
 
 TEST(GameFolder, Recognition) {
   struct Case {
