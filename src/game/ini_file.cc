@@ -91,7 +91,8 @@ std::string IniFile::ToString() const {
   std::string out;
   for (const Section& s : sections_) {
     if (!out.empty()) out += "\r\n";
-    out += "[" + s.name + "]\r\n";
+    // Keys above the first section header come first and stay without one.
+    if (!s.name.empty()) out += "[" + s.name + "]\r\n";
     for (const Entry& e : s.entries) out += e.key + "=" + e.value + "\r\n";
   }
   return out;

@@ -102,10 +102,11 @@ TEST(GameSettingsFile, SaveWritesTheFiveKeysInOrderAndReadsBack) {
 
 TEST(GameSettingsFile, SaveKeepsOtherSectionsAndKeys) {
   TempDir dir;
-  auto file = dir.Write("t.ini", "[窗口]\nLeft=10\n[客户端]\n音量=5\n窗口化=1\n");
+  auto file = dir.Write("t.ini", "top=1\n[窗口]\nLeft=10\n[客户端]\n音量=5\n窗口化=1\n");
   SaveGameSetting(TGameSettings{}, file);
   IniFile ini;
   ASSERT_TRUE(ini.Load(file));
+  EXPECT_TRUE(ReadFile(file).starts_with("top=1\r\n\r\n[窗口]\r\n")) << ReadFile(file);  // no header of its own
   EXPECT_EQ(ini.Read("窗口", "Left"), "10");
   EXPECT_EQ(ini.Read("客户端", "音量"), "5");
   EXPECT_EQ(ini.Read("客户端", "窗口化"), "0");
