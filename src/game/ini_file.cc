@@ -1,11 +1,14 @@
 #include "game/ini_file.h"
 
-#include <ini.h>
+// Only the 8-bit interface: the texts stay UTF-8 bytes, no wide-character conversion.
+#define SI_NO_CONVERSION
+// Debian's header keeps the template bodies behind this switch; this file is their one user.
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
 
 #include <charconv>
-#include <cstdio>
 #include <fstream>
-#include <memory>
+#include <iterator>
 #include <system_error>
 
 #include "base/text.h"
@@ -13,35 +16,42 @@
 
 namespace brevlin {
 
-int IniFile::OnValue(void* user, const char* section, const char* key, const char* value) {
-  auto* self = static_cast<IniFile*>(user);
-  Section* s = self->FindSection(section);
-  if (s == nullptr) s = &self->sections_.emplace_back(Section{section, {}});
-  // A key given twice keeps its first value, as the readers of these files do.
-  for (const Entry& e : s->entries) {
-    if (SameText(e.key, key)) return 1;
-  }
-  s->entries.push_back(Entry{key, value});
-  return 1;
-}
-
 bool IniFile::Load(const std::filesystem::path& file) {
   sections_.clear();
-#ifdef _WIN32
-  // The narrow name would lose characters outside the ANSI code page.
-  std::unique_ptr<FILE, int (*)(FILE*)> f(_wfopen(file.c_str(), L"rb"), &std::fclose);
-#else
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
-#endif
-  if (!f) return false;
-  // Lines the parser cannot read are skipped; everything else is kept.
-  ini_parse_file(f.get(), &IniFile::OnValue, this);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  LoadFromString(text);
   return true;
 }
 
 void IniFile::LoadFromString(const std::string& text) {
   sections_.clear();
-  ini_parse_string(text.c_str(), &IniFile::OnValue, this);
+  // Several values per key are kept while parsing so that the first one can win, as the
+  // readers of these files take it; lines the parser cannot read are skipped.
+  CSimpleIniA ini(/*utf8=*/true, /*multi_key=*/true, /*multi_line=*/false);
+  if (ini.LoadData(text.data(), text.size()) < 0) return;
+  CSimpleIniA::TNamesDepend sections;
+  ini.GetAllSections(sections);
+  sections.sort(CSimpleIniA::Entry::LoadOrder());
+  for (const CSimpleIniA::Entry& section : sections) {
+    CSimpleIniA::TNamesDepend keys;
+    ini.GetAllKeys(section.pItem, keys);
+    if (keys.empty()) {
+      sections_.push_back(Section{section.pItem, {}});
+      continue;
+    }
+    keys.sort(CSimpleIniA::Entry::LoadOrder());
+    Section& s = sections_.emplace_back(Section{section.pItem, {}});
+    for (const CSimpleIniA::Entry& key : keys) {
+      CSimpleIniA::TNamesDepend values;
+      ini.GetAllValues(section.pItem, key.pItem, values);
+      if (values.empty()) continue;
+      values.sort(CSimpleIniA::Entry::LoadOrder());
+      s.entries.push_back(Entry{key.pItem, values.front().pItem});
+    }
+  }
 }
 
 IniFile::Section* IniFile::FindSection(std::string_view name) {

@@ -1,4 +1,4 @@
-// A settings file of sections and "key=value" lines, read with inih and written back
+// A settings file of sections and "key=value" lines, read with SimpleIni and written back
 // whole. Section and key names match without regard to ASCII letter case, as the INI
 // files of the game's own tools do; texts are kept as their bytes (UTF-8 here).
 #pragma once
@@ -40,7 +40,6 @@ class IniFile {
   };
   Section* FindSection(std::string_view name);
   const Section* FindSection(std::string_view name) const;
-  static int OnValue(void* user, const char* section, const char* key, const char* value);
 
   std::vector<Section> sections_;
 };
