@@ -63,8 +63,8 @@ TReplaceResult ReplaceFileContents(const std::filesystem::path& Target, std::spa
   std::error_code ec;
   if (written && closed && Executable) {
     using std::filesystem::perms;
-    std::filesystem::permissions(temp, perms::owner_all | perms::group_read | perms::group_exec |
-                                           perms::others_read | perms::others_exec, ec);
+    std::filesystem::permissions(
+        temp, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec, ec);
   }
   if (written && closed && !ec) {
     std::filesystem::rename(temp, Target, ec);

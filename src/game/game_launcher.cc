@@ -54,8 +54,8 @@ bool TGameLauncher::ExtractClientResources() const {
   ReplaceFileContents(home / "Wav" / "sound2.lst", Resource(TLauncherResource::lrSoundFile));
   if (FState.ClientFileName.empty()) return true;
   const std::filesystem::path client = GamePath(home, FState.ClientFileName);
-  const bool clientReady = ReplaceFileContents(client, Resource(TLauncherResource::lrZenthFile), true) !=
-                           TReplaceResult::rrFailed;
+  const bool clientReady =
+      ReplaceFileContents(client, Resource(TLauncherResource::lrZenthFile), true) != TReplaceResult::rrFailed;
   std::filesystem::create_directories(home / "Data", ec);
   ReplaceFileContents(home / "Data" / "Filter.dat", Resource(TLauncherResource::lrFilterDat));
   return clientReady;
@@ -112,8 +112,8 @@ void TGameLauncher::StartGame() {
   const TClientLaunchInfo record = MakeClientLaunchInfo(FState.Selected, FState.Game, inputs);
   const std::string recordText = EncryptLaunchRecord(&record, sizeof record);
 
-  const platform::TSpawnResult started = platform::SpawnClient(
-      ClientSpawnRequest(FState.HomePath, FState.ClientFileName, client, recordText, wine));
+  const platform::TSpawnResult started =
+      platform::SpawnClient(ClientSpawnRequest(FState.HomePath, FState.ClientFileName, client, recordText, wine));
   if (!started.Started) {
     FHost.Print(mtError, DecryptText(texts::kCreateFailed) + "Error:" + std::to_string(started.SystemError));
     return;

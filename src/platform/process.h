@@ -26,7 +26,8 @@ struct TSpawnResult {
   int SystemError = 0;   // errno / GetLastError when not started
 };
 
-// Starts the program with the launcher's environment; handles are inherited.
+// Starts the program with the launcher's environment. Windows: handles are inherited.
+// Linux: only the standard streams are.
 TSpawnResult SpawnClient(const TSpawnRequest& Request);
 
 // True once the client has ended (an id that names no client of ours counts as ended);

@@ -9,11 +9,14 @@
 #include <map>
 #include <thread>
 
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+
 #include "crypto/keys.h"
+#include "fakes.h"
 #include "game/client_launch_info.h"
 #include "game/client_program.h"
 #include "game/game_launcher.h"
-#include "fakes.h"
 #include "stored/game_texts.h"
 #include "support/temp_dir.h"
 
@@ -69,10 +72,9 @@ class GameLaunchTest : public ::testing::Test {
   }
 
   TGameLauncher Launcher() {
-    return TGameLauncher(state_, info_, host_, service_,
-                         {launcher_.path(), wine_, [this](TLauncherResource r) {
-                            return std::span<const std::uint8_t>(resources_.at(r));
-                          }});
+    return TGameLauncher(state_, info_, host_, service_, {launcher_.path(), wine_, [this](TLauncherResource r) {
+                                                            return std::span<const std::uint8_t>(resources_.at(r));
+                                                          }});
   }
 
   // Runs the watch as the backdrop's timer would until `done` holds.
@@ -142,6 +144,24 @@ TEST_F(GameLaunchTest, AStartWritesTheFilesAndHandsTheClientItsRecordAlone) {
   EXPECT_EQ(record.ScreenWidth, 1024);
   EXPECT_EQ(record.ScreenHeight, 768);
   EXPECT_EQ(record.SecurityFile, "/tmp/security.lst");
+}
+
+TEST_F(GameLaunchTest, AClientDoesNotKeepTheLaunchersSocketsOpen) {
+  asio::io_context io;
+  auto acceptor =
+      std::make_unique<asio::ip::tcp::acceptor>(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  const auto endpoint = acceptor->local_endpoint();
+  Launcher().StartGame();
+  ASSERT_EQ(state_.ClientProcessList.size(), 1u);
+  Started(state_.ClientProcessList[0]);
+  acceptor.reset();  // the launcher closes its server while the client runs
+  // A launcher started again must be able to listen there.
+  asio::ip::tcp::acceptor again(io);
+  again.open(endpoint.protocol());
+  again.set_option(asio::socket_base::reuse_address(true));
+  asio::error_code ec;
+  again.bind(endpoint, ec);
+  EXPECT_FALSE(ec) << ec.message();
 }
 
 TEST_F(GameLaunchTest, MaxClientZeroRefusesEveryStart) {
@@ -249,8 +269,8 @@ TEST_F(GameLaunchTest, ALocalServerThatCannotListenIsReportedAndTheStartGoesOn) 
     if (canListen) {
       EXPECT_TRUE(host_.prints.empty());
     } else {
-      EXPECT_EQ(host_.prints, (std::vector<std::pair<TMessageType, std::string>>{
-                                  {mtError, Text(stored::game::kNoClientChannel)}}));
+      EXPECT_EQ(host_.prints,
+                (std::vector<std::pair<TMessageType, std::string>>{{mtError, Text(stored::game::kNoClientChannel)}}));
     }
     End(state_.ClientProcessList[0]);
     ASSERT_TRUE(WatchUntil([this] { return state_.ClientProcessList.empty(); }));
@@ -329,7 +349,11 @@ TEST(ClientProgram, OnlyAnMzHeaderPointingAtAPeSignatureIsAWindowsProgram) {
       {"a PE program", bytes(WindowsProgram()), true},
       {"MZ without PE", bytes(noPe), false},
       {"PE offset beyond the end", bytes(WindowsProgram(0x1000)), false},
-      {"an ELF program", "\x7F" "ELF" + std::string(60, '\0'), false},
+      {"an ELF program",
+       "\x7F"
+       "ELF" +
+           std::string(60, '\0'),
+       false},
       {"a script", std::string(kWaitingClient), false},
       {"shorter than a DOS header", "MZ", false},
   };

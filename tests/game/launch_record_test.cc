@@ -105,9 +105,16 @@ TEST(LaunchRecord, CutAnsiWholeNeverSplitsALeadByteFromItsTrail) {
       {"abc", 2, "ab"},
       {"\xC7\xF8\xC7\xF8", 3, "\xC7\xF8"},
       {"a\xC7\xF8", 2, "a"},
-      {"\x80\xFF" "a", 2, "\x80\xFF"},     // bytes outside the lead range stand alone
-      {"ab\xC7", 3, "ab\xC7"},            // a lone lead byte at the end counts as one
-      {"\xC7" "a" "\xC7", 2, "\xC7" "a"},  // a lead byte's trail may be any byte
+      {"\x80\xFF"
+       "a",
+       2, "\x80\xFF"},          // bytes outside the lead range stand alone
+      {"ab\xC7", 3, "ab\xC7"},  // a lone lead byte at the end counts as one
+      {"\xC7"
+       "a"
+       "\xC7",
+       2,
+       "\xC7"
+       "a"},  // a lead byte's trail may be any byte
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CutAnsiWhole(c.text, c.room), c.want) << c.room;

@@ -38,6 +38,10 @@ TSpawnResult SpawnClient(const TSpawnRequest& Request) {
   argv.push_back(nullptr);
 
   FileActions actions;
+  // The client gets the standard streams only: an inherited listening socket or gate
+  // connection would outlive the launcher in the client, keeping the port taken and the
+  // gate connection open.
+  if (const int err = posix_spawn_file_actions_addclosefrom_np(actions.get(), 3); err != 0) return {false, 0, err};
   if (!Request.Folder.empty()) {
     if (const int err = posix_spawn_file_actions_addchdir_np(actions.get(), Request.Folder.c_str()); err != 0) {
       return {false, 0, err};
