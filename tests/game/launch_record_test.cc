@@ -153,7 +153,7 @@ TEST(LaunchRecord, TheClientSimulatorReadsTheRecordBack) {
 }
 
 TEST(LaunchRecord, TheClientSimulatorRefusesWhatIsNoRecord) {
-  const std::vector<std::uint8_t> short_record(655, 0);
+  const std::vector<std::uint8_t> short_record(655, 0), record(656, 0);
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -165,6 +165,8 @@ TEST(LaunchRecord, TheClientSimulatorRefusesWhatIsNoRecord) {
        "brevlin-client-sim: --print-launch-record: not a launch record of these keys (a launch record is 656 "
        "bytes, not 655)\n"},
       {{"@@"}, "brevlin-client-sim: the launch record: not a launch record of these keys (bad Base64 character)\n"},
+      {{EncryptLaunchRecord(record.data(), record.size()), "--request", "part:Data/X.wzl:1"},
+       "brevlin-client-sim: a launch record comes without --request, --want, --load or --launch-record\n"},
   };
   for (const Case& c : cases) {
     const auto r = RunProcess(BuildBinDir() / "brevlin-client-sim", c.args);

@@ -180,7 +180,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (!startRecord.empty()) {
-      if (argc != 2) throw std::invalid_argument("a launch record comes alone");
+      if (!requests.empty() || !wants.empty() || !loads.empty() || !launchRecord.empty()) {
+        throw std::invalid_argument("a launch record comes without --request, --want, --load or --launch-record");
+      }
       const auto fields = brevlin::ReadClientLaunchInfo(OpenRecord(startRecord, keys.launch, "the launch record"));
       if (!fields.EnableMini) {
         options.Print({{"event", "mini-disabled"}});
