@@ -49,6 +49,9 @@ struct LauncherState {
   // information (empty until then).
   std::string SecurityFilePath;
   TSelectedServer Selected;
+  // The game client's file name inside HomePath: the server information's when it names
+  // one, set at each start.
+  std::string ClientFileName;
   TGameSettings Game;
   // One entry per game client started and still believed running: its process handle as
   // decimal text.

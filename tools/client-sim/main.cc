@@ -2,6 +2,10 @@
 // It connects to the server (address and port, or the port of a launch record), asks for
 // library parts, files and sounds, prints every notice as a JSON line, reports reloads
 // when asked, and can fetch whole libraries or put the service under load.
+//
+// Started by the launcher it gets the launch record as its only argument, in the game
+// folder: it then plays a client that lacks the first image of the first library of the
+// version package, and streams it through the server the record names.
 #include <CLI/CLI.hpp>
 
 #include <charconv>
@@ -12,6 +16,7 @@
 
 #include "crypto/keys.h"
 #include "game/client_launch_info.h"
+#include "game/game_path.h"
 #include "sim_runner.h"
 #include "want_ranges.h"
 
@@ -74,9 +79,10 @@ TLoadLibrary ParseLoad(const std::string& Text) {
 
 // The version package the launcher keeps in the game folder: the image count of every
 // library. Its password guards the launcher, not the counts, so it is not asked for.
-void LoadPackage(brevlin::TMiniResFilePackage& Package, const std::filesystem::path& Path, const std::string& TextKey) {
+void LoadPackage(brevlin::TMiniResFilePackage& Package, const std::filesystem::path& Path, const std::string& TextKey,
+                 std::string_view Who = "--want") {
   if (!std::filesystem::is_regular_file(Path)) {
-    throw std::invalid_argument("--want needs the version package: no " + Path.string() +
+    throw std::invalid_argument(std::string(Who) + " needs the version package: no " + Path.string() +
                                 " (start the launcher or mini-serve first, or give --package)");
   }
   Package.SetTextKey(TextKey);
@@ -88,12 +94,40 @@ void LoadPackage(brevlin::TMiniResFilePackage& Package, const std::filesystem::p
   }
 }
 
+// The record's fields as one JSON object, texts in UTF-8.
+nlohmann::json RecordJson(const brevlin::TLaunchRecordFields& f) {
+  return {{"ServerName", f.ServerName},
+          {"ServerHost", f.ServerHost},
+          {"ServerKey", f.ServerKey},
+          {"ResFolder", f.ResFolder},
+          {"ServerPort", f.ServerPort},
+          {"GameFullScreen", f.GameFullScreen},
+          {"GameVBlank", f.GameVBlank},
+          {"GameDo3D", f.GameDo3D},
+          {"EnableMini", f.EnableMini},
+          {"ScreenWidth", f.ScreenWidth},
+          {"ScreenHeight", f.ScreenHeight},
+          {"LocalPort", f.LocalPort},
+          {"Extra", f.Extra},
+          {"SecurityFile", f.SecurityFile}};
+}
+
+std::vector<std::uint8_t> OpenRecord(const std::string& Text, const std::string& LaunchKey, std::string_view Option) {
+  try {
+    auto record = brevlin::DecryptLaunchRecord(Text, LaunchKey);
+    brevlin::ReadLaunchResourceLink(record);  // the size and the port
+    return record;
+  } catch (const std::exception& e) {
+    throw std::invalid_argument(std::string(Option) + ": not a launch record of these keys (" + e.what() + ")");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"brevlin-client-sim: a game client of the launcher's local resource server (JSON lines on stdout)"};
   TSimOptions options;
-  std::string launchRecord, keysFile;
+  std::string launchRecord, keysFile, printRecord, startRecord;
   std::vector<std::string> requests, wants, loads;
   int quietMs = 3000, stopAfter = 0, timeoutMs = 120000, durationMs = 10000, retryMs = 2000, inFlight = 0;
   std::uint32_t seed = 1;
@@ -104,6 +138,10 @@ int main(int argc, char** argv) {
   app.add_option("--port", options.Port, "Port of the local resource server")->capture_default_str();
   app.add_option("--launch-record", launchRecord,
                  "Take the port from a launch record (the client's command-line argument)");
+  app.add_option("--print-launch-record", printRecord, "Print the fields of a launch record as JSON and end");
+  app.add_option("record", startRecord,
+                 "The launch record alone, as the launcher starts a client: stream the first image of the "
+                 "version package in the current folder");
   app.add_option("--keys", keysFile, "Keys file instead of the built-in keys")->check(CLI::ExistingFile);
   app.add_option("--request", requests, "part:LIB:INDEX, file:NAME or sound:NAME (repeatable)");
   app.add_flag("--important", options.Important, "Mark the requests urgent");
@@ -136,14 +174,36 @@ int main(int argc, char** argv) {
     options.RecordKey = keys.image_record;
     options.GameDir = gameDir;
     options.RetryAfter = std::chrono::milliseconds(retryMs);
-    if (!launchRecord.empty()) {
-      brevlin::TLaunchResourceLink link;
-      try {
-        link = brevlin::ReadLaunchResourceLink(brevlin::DecryptLaunchRecord(launchRecord, keys.launch));
-      } catch (const std::exception& e) {
-        throw std::invalid_argument(std::string("--launch-record: not a launch record of these keys (") + e.what() +
-                                    ")");
+    if (!printRecord.empty()) {
+      options.Print(
+          RecordJson(brevlin::ReadClientLaunchInfo(OpenRecord(printRecord, keys.launch, "--print-launch-record"))));
+      return 0;
+    }
+    if (!startRecord.empty()) {
+      if (!requests.empty() || !wants.empty() || !loads.empty() || !launchRecord.empty()) {
+        throw std::invalid_argument("a launch record comes without --request, --want, --load or --launch-record");
       }
+      const auto fields = brevlin::ReadClientLaunchInfo(OpenRecord(startRecord, keys.launch, "the launch record"));
+      if (!fields.EnableMini) {
+        options.Print({{"event", "mini-disabled"}});
+        return 0;
+      }
+      const std::filesystem::path game = std::filesystem::current_path();
+      brevlin::TMiniResFilePackage package;
+      LoadPackage(package, brevlin::GamePath(game, fields.ResFolder) / "MiniVer.dat", keys.text, "the client");
+      std::vector<TWant> first;
+      package.EachImage([&first](const std::string& name, brevlin::TImageFilePartInfo& info) {
+        if (first.empty() && info.ImageCount() > 0) first.push_back({name, 0});
+      });
+      if (first.empty()) throw std::invalid_argument("the version package lists no image");
+      options.Port = static_cast<std::uint16_t>(fields.LocalPort);
+      options.GameDir = game;
+      options.ReportReload = true;
+      return RunFetch(options, first, std::chrono::milliseconds(timeoutMs));
+    }
+    if (!launchRecord.empty()) {
+      const brevlin::TLaunchResourceLink link =
+          brevlin::ReadLaunchResourceLink(OpenRecord(launchRecord, keys.launch, "--launch-record"));
       if (!link.EnableMini) {
         options.Print({{"event", "mini-disabled"}});
         return 0;
