@@ -16,7 +16,9 @@ using namespace std::literals;
 Bytes B(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 // "TPF0", TuForm "F" with one property "P" (its value at offset 15).
-const std::string kHead = "TPF0\x06TuForm\x01" "F\x01P"s;
+const std::string kHead =
+    "TPF0\x06TuForm\x01"
+    "F\x01P"s;
 
 TEST(ComponentStreamReader, FaultsNameTheirOffset) {
   struct Case {
@@ -30,14 +32,21 @@ TEST(ComponentStreamReader, FaultsNameTheirOffset) {
       {"empty", "", 0, "no TPF0"},
       {"cut inside the class name", "TPF0\x06TuF"s, 5, "ends inside"},
       {"no class name", "TPF0\x00\x00\x00\x00"s, 5, "without a class name"},
-      {"unknown flags", "TPF0\xF8\x06TuForm\x00\x00\x00"s, 4, "unknown object flags"},
+      {"unknown flags", "TPF0\xF8\x06TuForm\x00\x00\x00"s, 4, "bad object flags"},
+      {"prefix without flags", "TPF0\xF0\x06TuForm\x00\x00\x00"s, 4, "bad object flags"},
       {"child position not an integer", "TPF0\xF2\x07\x01x\x06TuForm\x00\x00\x00"s, 5, "child position"},
       {"unknown value type", kHead + "\x16\x00\x00"s, 15, "unknown value type 22"},
       {"property without a value", kHead + "\x00\x00"s, 15, "has no value"},
       {"null inside a list is its end, a missing end is not", kHead + "\x01\x02\x01"s, 18, "ends inside"},
       {"negative size", kHead + "\x0A\xFF\xFF\xFF\xFF"s, 16, "negative size"},
-      {"size beyond the stream", kHead + "\x0C\x10\x00\x00\x00" "ab\x00\x00"s, 20, "ends inside"},
-      {"wide count beyond the stream", kHead + "\x12\x04\x00\x00\x00" "a\x00\x00\x00\x00\x00"s, 20, "ends inside"},
+      {"size beyond the stream",
+       kHead + "\x0C\x10\x00\x00\x00"
+               "ab\x00\x00"s,
+       20, "ends inside"},
+      {"wide count beyond the stream",
+       kHead + "\x12\x04\x00\x00\x00"
+               "a\x00\x00\x00\x00\x00"s,
+       20, "ends inside"},
       {"collection item without a list", kHead + "\x0E\x02\x01\x09\x00\x00\x00"s, 18, "does not start with a list"},
       {"collection order of 64 bits", kHead + "\x0E\x13\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00"s, 16,
        "order is not an integer"},
@@ -101,7 +110,8 @@ TEST(ComponentStreamReader, PartialReadKeepsWhatCameBeforeTheFault) {
       "TPF0\x06TuForm\x08MainForm\x05Width\x03\x63\x03\x00"
       "\x0CTuStartBtton\x05Start\x00\x00"
       "\x07TuLable\x06Status\x00\x00"
-      "\x07TuImage\x04" "Back\x03Tag\x03\x0F"s;  // cut inside the value of Tag
+      "\x07TuImage\x04"
+      "Back\x03Tag\x03\x0F"s;  // cut inside the value of Tag
   const PartialRead partial = ReadComponentStreamPartial(B(stream));
   EXPECT_FALSE(partial.complete);
   EXPECT_NE(partial.error.find("ends inside"), std::string::npos) << partial.error;

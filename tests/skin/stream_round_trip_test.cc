@@ -24,6 +24,13 @@ Object OneProperty(Value v) {
   return root;
 }
 
+Value RealBits(ValueType type, std::uint64_t bits) {
+  Value v;
+  v.type = type;
+  v.real_bits = bits;
+  return v;
+}
+
 CollectionItem Item(std::optional<StoredInteger> order, std::vector<Property> properties) {
   return {order, std::move(properties)};
 }
@@ -47,33 +54,45 @@ TEST(ComponentStream, EveryValueTypeWritesItsLayoutAndReadsBack) {
       {"extended -2.5", Value::ExtendedReal(-2.5), "\x05\x00\x00\x00\x00\x00\x00\x00\xA0\x00\xC0"sv},
       {"single", Value::Real(ValueType::Single, 0.5), "\x0F\x00\x00\x00\x3F"sv},
       {"double", Value::Real(ValueType::Double, 2.0), "\x15\x00\x00\x00\x00\x00\x00\x00\x40"sv},
+      {"signalling NaN single", RealBits(ValueType::Single, 0x7F800001), "\x0F\x01\x00\x80\x7F"sv},
+      {"signalling NaN double", RealBits(ValueType::Double, 0x7FF0000000000001),
+       "\x15\x01\x00\x00\x00\x00\x00\xF0\x7F"sv},
       {"date", Value::Real(ValueType::Date, 1.0), "\x11\x00\x00\x00\x00\x00\x00\xF0\x3F"sv},
       {"currency", Value::CurrencyRaw(-10000), "\x10\xF0\xD8\xFF\xFF\xFF\xFF\xFF\xFF"},
       {"short string cp936", Value::Text(ValueType::String, "\xBF\xAA\xCA\xBC"), "\x06\x04\xBF\xAA\xCA\xBC"},
       {"empty short string", Value::Text(ValueType::String, ""), "\x06\x00"sv},
-      {"long string", Value::Text(ValueType::LongString, "ab"), "\x0C\x02\x00\x00\x00" "ab"sv},
-      {"utf8 string", Value::Text(ValueType::Utf8String, "开始"),
-       "\x14\x06\x00\x00\x00\xE5\xBC\x80\xE5\xA7\x8B"sv},
-      {"wide string", Value::Wide(u"开a"), "\x12\x02\x00\x00\x00\x00\x5F" "a\x00"sv},
-      {"identifier", Value::Ident("clRed"), "\x07\x05" "clRed"},
+      {"long string", Value::Text(ValueType::LongString, "ab"),
+       "\x0C\x02\x00\x00\x00"
+       "ab"sv},
+      {"utf8 string", Value::Text(ValueType::Utf8String, "开始"), "\x14\x06\x00\x00\x00\xE5\xBC\x80\xE5\xA7\x8B"sv},
+      {"wide string", Value::Wide(u"开a"),
+       "\x12\x02\x00\x00\x00\x00\x5F"
+       "a\x00"sv},
+      {"identifier", Value::Ident("clRed"),
+       "\x07\x05"
+       "clRed"},
       {"false", Value::Bool(false), "\x08"},
       {"true", Value::Bool(true), "\x09"},
       {"nil", Value::NilValue(), "\x0D"},
       {"binary", Value::Bytes({0, 1, 0xFF}), "\x0A\x03\x00\x00\x00\x00\x01\xFF"sv},
-      {"set", Value::Set({"fsBold", "fsItalic"}), "\x0B\x06" "fsBold\x08" "fsItalic\x00"sv},
+      {"set", Value::Set({"fsBold", "fsItalic"}),
+       "\x0B\x06"
+       "fsBold\x08"
+       "fsItalic\x00"sv},
       {"empty set", Value::Set({}), "\x0B\x00"sv},
       {"list", Value::List({Value::Integer(1), Value::Ident("a"), Value::List({})}),
-       "\x01\x02\x01\x07\x01" "a\x01\x00\x00"sv},
+       "\x01\x02\x01\x07\x01"
+       "a\x01\x00\x00"sv},
       {"collection",
-       Value::Collection({Item(std::nullopt, {{"Path", Value::Text(ValueType::String, "x")}}),
-                          Item(StoredInteger::Smallest(3), {{"ZLib", Value::Bool(true)}, {"Replace", Value::Bool(false)}})}),
+       Value::Collection(
+           {Item(std::nullopt, {{"Path", Value::Text(ValueType::String, "x")}}),
+            Item(StoredInteger::Smallest(3), {{"ZLib", Value::Bool(true)}, {"Replace", Value::Bool(false)}})}),
        "\x0E\x01\x04Path\x06\x01x\x00\x02\x03\x01\x04ZLib\x09\x07Replace\x08\x00\x00"sv},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const Object tree = OneProperty(c.value);
-    const Bytes expected = B(std::string("TPF0\x06TuForm\x08MainForm\x04Prop") + std::string(c.bytes) +
-                             "\x00\x00"s);
+    const Bytes expected = B(std::string("TPF0\x06TuForm\x08MainForm\x04Prop") + std::string(c.bytes) + "\x00\x00"s);
     const Bytes written = WriteComponentStream(tree);
     EXPECT_EQ(written, expected);
     const Object read = ReadComponentStream(expected);
@@ -101,21 +120,28 @@ TEST(ComponentStream, ObjectFlagsAndChildrenKeepTheirPlace) {
   root.children.push_back(tree);
   root.children.push_back(Object{"TuLable", "Status", false, false, std::nullopt, {}, {}});
 
-  const Bytes expected = B(
-      "TPF0"
-      "\xF1\x06TuForm\x08MainForm"
-      "\x0A" "Font.Color\x07\x05" "clRed\x00"
-      "\xF6\x03\x02\x00\x0ATuTreeView\x04Tree\x00"
-      "\x07TuImage\x00\x03Tag\x03\x0F\x27\x00\x00"
-      "\x00"
-      "\x07TuLable\x06Status\x00\x00"
-      "\x00"s);
+  const Bytes expected =
+      B("TPF0"
+        "\xF1\x06TuForm\x08MainForm"
+        "\x0A"
+        "Font.Color\x07\x05"
+        "clRed\x00"
+        "\xF6\x03\x02\x00\x0ATuTreeView\x04Tree\x00"
+        "\x07TuImage\x00\x03Tag\x03\x0F\x27\x00\x00"
+        "\x00"
+        "\x07TuLable\x06Status\x00\x00"
+        "\x00"s);
   EXPECT_EQ(WriteComponentStream(root), expected);
   EXPECT_EQ(ReadComponentStream(expected), root);
 }
 
 TEST(ComponentStream, ExtendedRealsConvertExactlyWhereADoubleCan) {
-  const double values[] = {0.0, -0.0, 1.0, -2.5, 1e300, 4.9406564584124654e-324 /* smallest subnormal */,
+  const double values[] = {0.0,
+                           -0.0,
+                           1.0,
+                           -2.5,
+                           1e300,
+                           4.9406564584124654e-324 /* smallest subnormal */,
                            std::numeric_limits<double>::infinity()};
   for (double v : values) {
     SCOPED_TRACE(v);
@@ -124,8 +150,7 @@ TEST(ComponentStream, ExtendedRealsConvertExactlyWhereADoubleCan) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(ExtendedToDouble(e)), std::bit_cast<std::uint64_t>(v));
   }
   // The smallest subnormal double is a normal extended: 2^-1074 with the integer bit set.
-  EXPECT_EQ(DoubleToExtended(4.9406564584124654e-324),
-            (ExtendedBytes{0, 0, 0, 0, 0, 0, 0, 0x80, 0xCD, 0x3B}));
+  EXPECT_EQ(DoubleToExtended(4.9406564584124654e-324), (ExtendedBytes{0, 0, 0, 0, 0, 0, 0, 0x80, 0xCD, 0x3B}));
   // 1 + 2^-63 needs the extended's full mantissa: no double holds it, the nearest is 1.
   const ExtendedBytes fine{1, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F};
   EXPECT_FALSE(ExtendedIsDouble(fine));

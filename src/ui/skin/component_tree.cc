@@ -54,7 +54,8 @@ Value Value::Wide(std::u16string_view units) {
 Value Value::Real(ValueType real_type, double v) {
   Value out;
   out.type = real_type;
-  out.real = real_type == ValueType::Single ? static_cast<double>(static_cast<float>(v)) : v;
+  out.real_bits = real_type == ValueType::Single ? std::bit_cast<std::uint32_t>(static_cast<float>(v))
+                                                 : std::bit_cast<std::uint64_t>(v);
   return out;
 }
 
@@ -126,9 +127,10 @@ std::optional<std::int64_t> Value::AsInteger() const {
 std::optional<double> Value::AsReal() const {
   switch (type) {
     case ValueType::Single:
+      return std::bit_cast<float>(static_cast<std::uint32_t>(real_bits));
     case ValueType::Double:
     case ValueType::Date:
-      return real;
+      return std::bit_cast<double>(real_bits);
     case ValueType::Extended:
       return ExtendedToDouble(extended);
     case ValueType::Currency:
