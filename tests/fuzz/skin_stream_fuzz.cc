@@ -1,10 +1,12 @@
 // Fuzz target of the skin's component-stream reader. Beyond not crashing, every stream that
-// reads completely must write back to the same bytes.
+// reads completely must write back to the same bytes, and its text form must parse back to
+// the same tree.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
 #include "ui/skin/stream_reader.h"
+#include "ui/skin/stream_text.h"
 #include "ui/skin/stream_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,5 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!read.complete) return 0;
   const brevlin::Bytes written = WriteComponentStream(read.root);
   if (!std::equal(written.begin(), written.end(), input.begin(), input.end())) std::abort();
+  if (!(ParseComponentText(PrintComponentText(read.root)) == read.root)) std::abort();
   return 0;
 }
