@@ -29,7 +29,9 @@ std::vector<std::pair<const char*, Value>> TrickyValues() {
       {"quote and line break", Value::Text(ValueType::String, "it's\r\nok")},
       {"long ASCII text", Value::Text(ValueType::LongString, std::string(300, 'a'))},
       {"short non-ASCII text in 8 bits", Value::Text(ValueType::String, "\xC6\xF4\xB6\xAF")},
-      {"8-bit bytes that are not code page 936", Value::Text(ValueType::String, "\x80\xFF" "a")},
+      {"8-bit bytes that are not code page 936", Value::Text(ValueType::String,
+                                                             "\x80\xFF"
+                                                             "a")},
       {"ASCII long string under 256", Value::Text(ValueType::LongString, "short")},
       {"UTF-8 string with a bad byte", Value::Text(ValueType::Utf8String, "ok\xFF")},
       {"ASCII wide string", Value::Wide(u"plain")},
@@ -156,17 +158,20 @@ TEST(ComponentText, FaultsNameLineObjectAndProperty) {
   const Case cases[] = {
       {"object F: TuForm\n  Width = 867\n  object B: TuImage\n    Tag = Int8(300)\n  end\nend\n",
        "line 4: object B, property Tag, 300 does not fit Int8"},
-      {"object F: TuForm\n  Caption = 'open\nend\n", "line 2: object F, property Caption, text without its closing quote"},
+      {"object F: TuForm\n  Caption = 'open\nend\n",
+       "line 2: object F, property Caption, text without its closing quote"},
       {"object F: TuForm\n  Data = {ABC}\nend\n", "line 2: object F, property Data, a binary value with an odd"},
       {"object F: TuForm\n  Caption = String('\xE2\x82\xAC\xF0\x9F\x98\x80')\nend\n",
        "line 2: object F, property Caption, the text has characters that code page 936 cannot hold"},
-      {"object F: TuForm\n  object B: TuImage\n  end\n  Width = 1\nend\n", "line 4: object F, a property after a child"},
+      {"object F: TuForm\n  object B: TuImage\n  end\n  Width = 1\nend\n",
+       "line 4: object F, a property after a child"},
       {"object F: TuForm\n  Width 867\nend\n", "line 2: object F, property Width, expected '='"},
       {"object F: TuForm\n  Width = 99999999999999999999\nend\n", "out of range"},
       {"object F: TuForm\n  Width = 1\n", "object without its `end`"},
       {"Width = 1\n", "line 1: the text must begin with `object`"},
       {"object F: TuForm\nend\nobject G: TuForm\nend\n", "line 3: text after the root object's end"},
-      {"object F: TuForm\n  L = <\n    item\n      Path = ]\n    end>\nend\n", "line 4: object F, property Path, unexpected"},
+      {"object F: TuForm\n  L = <\n    item\n      Path = ]\n    end>\nend\n",
+       "line 4: object F, property Path, unexpected"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

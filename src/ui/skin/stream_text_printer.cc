@@ -222,8 +222,7 @@ class Printer {
         out_ += HasNonAsciiUnit(v.wide) ? QuoteWide(v.wide) : Cast(v.type, QuoteWide(v.wide));
         return;
       case ValueType::Identifier:
-        out_ += IsWord(v.text) && !IsValueKeyword(v.text) ? v.text
-                                                                              : Cast(v.type, QuoteUtf8Bytes(v.text));
+        out_ += IsWord(v.text) && !IsValueKeyword(v.text) ? v.text : Cast(v.type, QuoteUtf8Bytes(v.text));
         return;
       case ValueType::False:
         out_ += "False";
