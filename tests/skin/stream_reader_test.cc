@@ -1,17 +1,20 @@
 // The reader on damaged and hostile streams: each fault is reported with the offset where it
 // sits, limits hold before anything large is allocated, and a partial read keeps what came
 // before the fault.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/bytes.h"
+#include "catch_error.h"
 #include "ui/skin/stream_reader.h"
 
 namespace brevlin::skin {
 namespace {
 
 using namespace std::literals;
+using ::testing::HasSubstr;
 
 Bytes B(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
@@ -55,14 +58,11 @@ TEST(ComponentStreamReader, FaultsNameTheirOffset) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    try {
-      ReadComponentStream(B(c.stream));
-      ADD_FAILURE() << "read";
-    } catch (const StreamError& e) {
-      EXPECT_EQ(e.offset(), c.offset) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("offset " + std::to_string(c.offset)), std::string::npos) << e.what();
-    }
+    const auto e = cases::CatchError<StreamError>([&] { ReadComponentStream(B(c.stream)); });
+    ASSERT_TRUE(e) << "read";
+    EXPECT_EQ(e->offset(), c.offset) << e->what();
+    EXPECT_THAT(e->what(), HasSubstr(c.message));
+    EXPECT_THAT(e->what(), HasSubstr("offset " + std::to_string(c.offset)));
   }
 }
 
@@ -91,12 +91,9 @@ TEST(ComponentStreamReader, LimitsStopHostileStreams) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    try {
-      ReadComponentStream(B(c.stream), small);
-      ADD_FAILURE() << "read";
-    } catch (const StreamError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    const auto e = cases::CatchError<StreamError>([&] { ReadComponentStream(B(c.stream), small); });
+    ASSERT_TRUE(e) << "read";
+    EXPECT_THAT(e->what(), HasSubstr(c.message));
   }
   // The same size field within the limit reads.
   EXPECT_EQ(ReadComponentStream(B(kHead + "\x0A\x02\x00\x00\x00\x07\x08\x00\x00"s), small).properties[0].value.binary,

@@ -1,11 +1,13 @@
 // The writer and the reader against each other and against a stream laid out by hand: every
 // value type keeps its type and its bytes, so a skin read and written again is unchanged.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 
+#include "catch_error.h"
 #include "ui/skin/stream_reader.h"
 #include "ui/skin/stream_writer.h"
 #include "value_cases.h"
@@ -15,16 +17,10 @@ namespace {
 
 using namespace std::literals;
 using cases::Item;
+using cases::OneProperty;
+using ::testing::HasSubstr;
 
 Bytes B(std::string_view s) { return Bytes(s.begin(), s.end()); }
-
-Object OneProperty(Value v) {
-  Object root;
-  root.class_name = "TuForm";
-  root.name = "MainForm";
-  root.properties.push_back({"Prop", std::move(v)});
-  return root;
-}
 
 // Each value, and the bytes the writer must give for it after the property name.
 TEST(ComponentStream, EveryValueTypeWritesItsLayoutAndReadsBack) {
@@ -120,12 +116,9 @@ TEST(ComponentStream, WriterRefusesTreesWithoutAStreamForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    try {
-      WriteComponentStream(c.tree);
-      ADD_FAILURE() << "written";
-    } catch (const StreamWriteError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    const auto e = cases::CatchError<StreamWriteError>([&] { WriteComponentStream(c.tree); });
+    ASSERT_TRUE(e) << "written";
+    EXPECT_THAT(e->what(), HasSubstr(c.message));
   }
 }
 

@@ -1,10 +1,12 @@
 // The text form: every value type prints and parses back to the same tree, the literal
 // forms an operator writes mean what they say, and faults name line, object and property.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 
+#include "catch_error.h"
 #include "ui/skin/stream_text.h"
 #include "value_cases.h"
 
@@ -12,14 +14,8 @@ namespace brevlin::skin {
 namespace {
 
 using namespace std::literals;
-
-Object OneProperty(Value v) {
-  Object root;
-  root.class_name = "TuForm";
-  root.name = "MainForm";
-  root.properties.push_back({"Prop", std::move(v)});
-  return root;
-}
+using cases::OneProperty;
+using ::testing::HasSubstr;
 
 // Values beyond the binary table whose text form needs care: quotes, control characters,
 // 8-bit text that is not code page 936, lone surrogates, words that are keywords, reals
@@ -175,12 +171,9 @@ TEST(ComponentText, FaultsNameLineObjectAndProperty) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    try {
-      ParseComponentText(c.text);
-      ADD_FAILURE() << "parsed";
-    } catch (const TextFormError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    const auto e = cases::CatchError<TextFormError>([&] { ParseComponentText(c.text); });
+    ASSERT_TRUE(e) << "parsed";
+    EXPECT_THAT(e->what(), HasSubstr(c.message));
   }
   // Deep nesting stops with an error, not with the end of the stack.
   std::string deep = "object F: TuForm\n  P = ";

@@ -17,6 +17,15 @@ struct ValueCase {
   std::string_view bytes;
 };
 
+// The root "MainForm: TuForm" with the one property "Prop".
+inline Object OneProperty(Value v) {
+  Object root;
+  root.class_name = "TuForm";
+  root.name = "MainForm";
+  root.properties.push_back({"Prop", std::move(v)});
+  return root;
+}
+
 inline Value RealBits(ValueType type, std::uint64_t bits) {
   Value v;
   v.type = type;

@@ -8,8 +8,7 @@ namespace brevlin::skin {
 
 namespace {
 
-constexpr std::array<PictureKind, 4> kKinds{PictureKind::Bitmap, PictureKind::Png, PictureKind::Gif,
-                                            PictureKind::Jpeg};
+constexpr std::array<PictureKind, 4> kKinds{PictureKind::Bitmap, PictureKind::Png, PictureKind::Gif, PictureKind::Jpeg};
 
 bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view prefix) {
   return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
@@ -74,7 +73,8 @@ Bytes EncodePictureData(PictureKind kind, std::span<const std::uint8_t> file) {
 std::optional<PictureFile> DecodePictureData(std::span<const std::uint8_t> data) {
   if (data.empty() || data.size() - 1 < data[0]) return std::nullopt;
   const std::string_view name(reinterpret_cast<const char*>(data.data() + 1), data[0]);
-  const auto kind = std::find_if(kKinds.begin(), kKinds.end(), [&](PictureKind k) { return PictureClassName(k) == name; });
+  const auto kind =
+      std::find_if(kKinds.begin(), kKinds.end(), [&](PictureKind k) { return PictureClassName(k) == name; });
   if (kind == kKinds.end()) return std::nullopt;
   std::span<const std::uint8_t> rest = data.subspan(1 + name.size());
   const bool sized = rest.size() >= 4 && U32(rest) == rest.size() - 4;

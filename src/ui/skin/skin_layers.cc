@@ -12,7 +12,8 @@ Bytes SealSkin(std::span<const std::uint8_t> stream, std::string_view skin_key) 
   const Bytes deflated = ZlibCompress(stream);
   const std::string digest = Md5Hex(deflated);
   Iv iv{};
-  for (std::size_t i = 0; i < iv.size(); ++i) std::from_chars(digest.data() + 2 * i, digest.data() + 2 * i + 2, iv[i], 16);
+  for (std::size_t i = 0; i < iv.size(); ++i)
+    std::from_chars(digest.data() + 2 * i, digest.data() + 2 * i + 2, iv[i], 16);
   return EncryptStream(deflated, skin_key, iv);
 }
 
