@@ -15,8 +15,10 @@ using namespace brevlin::skin;
 
 Object SkinWithControls(int controls) {
   Object root{"TuForm", "MainForm", false, false, std::nullopt, {}, {}};
-  root.properties = {{"ClientWidth", Value::Integer(867)}, {"ClientHeight", Value::Integer(461)},
-                     {"Color", Value::Ident("clBtnFace")}, {"TransparentColor", Value::Bool(true)}};
+  root.properties = {{"ClientWidth", Value::Integer(867)},
+                     {"ClientHeight", Value::Integer(461)},
+                     {"Color", Value::Ident("clBtnFace")},
+                     {"TransparentColor", Value::Bool(true)}};
   const std::vector<std::uint8_t> picture(4096, 0x5A);
   for (int i = 0; i < controls; ++i) {
     Object c{i % 3 ? "TuImageButton" : "TuLable", "Control" + std::to_string(i), false, false, std::nullopt, {}, {}};
@@ -49,8 +51,7 @@ BENCHMARK(BM_ReadSkinStream)->Arg(300)->Unit(benchmark::kMillisecond);
 // The launcher's whole path: decipher, inflate, read.
 void BM_OpenAndReadSkin(benchmark::State& state) {
   const std::string key = "any key: the cost does not depend on it";
-  const brevlin::Bytes sealed =
-      SealSkin(WriteComponentStream(SkinWithControls(static_cast<int>(state.range(0)))), key);
+  const brevlin::Bytes sealed = SealSkin(WriteComponentStream(SkinWithControls(static_cast<int>(state.range(0)))), key);
   for (auto _ : state) benchmark::DoNotOptimize(ReadComponentStream(OpenSkin(sealed, key)));
 }
 BENCHMARK(BM_OpenAndReadSkin)->Arg(300)->Unit(benchmark::kMillisecond);

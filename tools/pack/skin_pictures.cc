@@ -19,8 +19,8 @@ constexpr std::string_view kImagesDir = "images";
 std::string SafeName(std::string_view name) {
   std::string out;
   for (char c : name) {
-    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                      c == '-' || c == '.';
+    const bool keep =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
     out += keep ? c : '_';
   }
   return out.empty() ? "unnamed" : out;
