@@ -101,7 +101,8 @@ TEST(ComponentStreamReader, LimitsStopHostileStreams) {
 }
 
 // A stream cut inside its third control keeps the root's properties and the two controls
-// before it, and the third as far as it got.
+// before it, and the third as far as it got: whole properties only, and only once its
+// class and name are read.
 TEST(ComponentStreamReader, PartialReadKeepsWhatCameBeforeTheFault) {
   const std::string stream =
       "TPF0\x06TuForm\x08MainForm\x05Width\x03\x63\x03\x00"
@@ -118,6 +119,14 @@ TEST(ComponentStreamReader, PartialReadKeepsWhatCameBeforeTheFault) {
   EXPECT_EQ(partial.root.children[0].class_name, "TuStartBtton");
   EXPECT_EQ(partial.root.children[1].name, "Status");
   EXPECT_EQ(partial.root.children[2].name, "Back");
+  // The property cut short is not there with half a value.
+  EXPECT_EQ(partial.root.children[2].Find("Tag"), nullptr);
+
+  // Cut inside the third control's class name: no nameless control stands in for it.
+  const std::string head = stream.substr(0, stream.find("\x07TuImage"));
+  const PartialRead cut_name = ReadComponentStreamPartial(B(head + "\x07TuIm"s));
+  EXPECT_FALSE(cut_name.complete);
+  EXPECT_EQ(cut_name.root.children.size(), 2u);
 
   const PartialRead whole = ReadComponentStreamPartial(B(stream + "\x27\x00\x00\x00"s));
   EXPECT_TRUE(whole.complete);
