@@ -124,3 +124,47 @@ TEST(ComponentStream, WriterRefusesTreesWithoutAStreamForm) {
 
 }  // namespace
 }  // namespace brevlin::skin
+
+namespace brevlin::skin {
+namespace {
+
+// What the skin builder reads from values: texts as UTF-8 whatever their width or code
+// page, numbers whatever their stored type.
+TEST(ComponentValues, AccessorsReadEveryStoredForm) {
+  struct TextCase {
+    Value value;
+    std::optional<std::string> utf8;
+  };
+  const TextCase texts[] = {
+      {Value::Text(ValueType::String, "\xBF\xAA\xCA\xBC"), "开始"},
+      {Value::Text(ValueType::LongString, "\xBF\xAA"), "开"},
+      {Value::Text(ValueType::Utf8String, "开始"), "开始"},
+      {Value::Wide(u"开\U0001F600"), "开\U0001F600"},
+      {Value::Wide(std::u16string(1, char16_t{0xDC00})), "\uFFFD"},
+      {Value::Ident("clRed"), "clRed"},
+      {Value::Integer(1), std::nullopt},
+  };
+  for (const TextCase& c : texts) EXPECT_EQ(c.value.TextAsUtf8(), c.utf8);
+
+  struct NumberCase {
+    Value value;
+    std::optional<std::int64_t> integer;
+    std::optional<double> real;
+  };
+  const NumberCase numbers[] = {
+      {Value::Integer({ValueType::Int16, -300}), -300, -300.0},
+      {Value::Integer(std::int64_t{1} << 40), std::int64_t{1} << 40, 1099511627776.0},
+      {Value::Real(ValueType::Single, 0.25), std::nullopt, 0.25},
+      {Value::Real(ValueType::Date, 45000.5), std::nullopt, 45000.5},
+      {Value::ExtendedReal(-2.5), std::nullopt, -2.5},
+      {Value::CurrencyRaw(12345), std::nullopt, 1.2345},
+      {Value::Text(ValueType::String, "5"), std::nullopt, std::nullopt},
+  };
+  for (const NumberCase& c : numbers) {
+    EXPECT_EQ(c.value.AsInteger(), c.integer);
+    EXPECT_EQ(c.value.AsReal(), c.real);
+  }
+}
+
+}  // namespace
+}  // namespace brevlin::skin
