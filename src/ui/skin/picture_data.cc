@@ -61,12 +61,15 @@ std::string_view PictureExtension(PictureKind kind) {
 
 Bytes EncodePictureData(PictureKind kind, std::span<const std::uint8_t> file) {
   const std::string_view name = PictureClassName(kind);
-  // Sized first and copied: GCC 12 misreads a range insert of the name at -O2.
-  Bytes out(1 + name.size());
+  const std::size_t size_at = 1 + name.size();
+  const std::size_t file_at = size_at + (SizeInFront(kind) ? 4 : 0);
+  // Sized once and copied into: GCC 12 misreads appends to a short vector at -O2 and -O3.
+  Bytes out(file_at + file.size());
   out[0] = static_cast<std::uint8_t>(name.size());
   std::memcpy(out.data() + 1, name.data(), name.size());
-  if (SizeInFront(kind)) AppendU32(out, static_cast<std::uint32_t>(file.size()));
-  out.insert(out.end(), file.begin(), file.end());
+  for (std::size_t i = size_at; i < file_at; ++i)
+    out[i] = static_cast<std::uint8_t>(file.size() >> (8 * (i - size_at)));
+  if (!file.empty()) std::memcpy(out.data() + file_at, file.data(), file.size());
   return out;
 }
 
