@@ -1,7 +1,10 @@
 #include "base/relative_path.h"
 
+#include <algorithm>
 #include <system_error>
 #include <vector>
+
+#include "base/text.h"
 
 namespace brevlin {
 namespace {
@@ -11,9 +14,7 @@ constexpr bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a
 
 // Windows drops trailing dots and spaces from a segment, so "..." or ". ." could reach
 // the file system as "..": a segment of only dots and spaces is refused unless it is ".".
-bool DotsAndSpacesOnly(std::string_view segment) {
-  return segment.find_first_not_of(". ") == std::string_view::npos;
-}
+bool DotsAndSpacesOnly(std::string_view segment) { return segment.find_first_not_of(". ") == std::string_view::npos; }
 
 std::vector<std::string_view> Segments(std::string_view name) {
   std::vector<std::string_view> out;
@@ -32,10 +33,7 @@ std::vector<std::string_view> Segments(std::string_view name) {
 
 std::optional<std::string> RelativePathFault(std::string_view name) {
   if (name.empty()) return "empty name";
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return "control character";
-  }
+  if (std::any_of(name.begin(), name.end(), IsControlByte)) return "control character";
   // Covers "/x", "\x" and the UNC and device forms "\\server\share", "\\?\C:\x".
   if (IsSeparator(name.front())) return "absolute path";
   // "C:x" is relative to drive C's current folder on Windows: still outside ours.
@@ -51,7 +49,7 @@ std::optional<std::string> RelativePathFault(std::string_view name) {
 
 std::filesystem::path SafeRelativePath(std::string_view name) {
   if (const auto fault = RelativePathFault(name)) {
-    throw UnsafePathError("unsafe name \"" + std::string(name) + "\": " + *fault);
+    throw UnsafePathError("unsafe name \"" + ShowControls(name) + "\": " + *fault);
   }
   std::filesystem::path out;
   for (const std::string_view segment : Segments(name)) {

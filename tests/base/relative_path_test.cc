@@ -77,12 +77,21 @@ TEST(RelativePath, AcceptsBothSeparatorsAndSpellsTheSystemsOwn) {
 }
 
 TEST(RelativePath, TheFaultNamesTheName) {
-  try {
-    SafeRelativePath("../../up.dll");
-    FAIL() << "no throw";
-  } catch (const UnsafePathError& error) {
-    EXPECT_NE(std::string(error.what()).find("../../up.dll"), std::string::npos) << error.what();
-    EXPECT_NE(std::string(error.what()).find("\"..\" segment"), std::string::npos) << error.what();
+  struct Case {
+    std::string name, message;
+  };
+  const Case cases[] = {
+      {"../../up.dll", "unsafe name \"../../up.dll\": \"..\" segment"},
+      // Control bytes are spelt out: a zero byte would end the message, a line feed split the log line.
+      {"a\0b\n.dll"s, "unsafe name \"a\\x00b\\x0A.dll\": control character"},
+  };
+  for (const Case& c : cases) {
+    try {
+      SafeRelativePath(c.name);
+      ADD_FAILURE() << "no throw for " << c.message;
+    } catch (const UnsafePathError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
   }
 }
 
@@ -98,11 +107,9 @@ TEST(RelativePath, LinkOnTheWayFindsPlantedLinks) {
     bool link;
   };
   const Case cases[] = {
-      {"real/deeper/new.txt", false},  // existing folders, then a missing file
-      {"missing/a/b", false},
-      {"real/escape/passwd", true},  // a folder link halfway
-      {"real/escape", true},
-      {"file-link", true},  // the target itself is a link (its target does not exist)
+      {"real/deeper/new.txt", false},                                // existing folders, then a missing file
+      {"missing/a/b", false},         {"real/escape/passwd", true},  // a folder link halfway
+      {"real/escape", true},          {"file-link", true},  // the target itself is a link (its target does not exist)
   };
   for (const Case& c : cases) EXPECT_EQ(LinkOnTheWay(dir.path(), c.relative), c.link) << c.relative;
 }
