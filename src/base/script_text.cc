@@ -9,7 +9,8 @@ namespace {
 
 void CheckName(std::string_view name, std::string_view what) {
   const auto refuse = [&](std::string_view why) {
-    throw ScriptError(std::string(what) + " \"" + ShowControls(name) + "\" cannot go into a script: " + std::string(why));
+    throw ScriptError(std::string(what) + " \"" + ShowControls(name) +
+                      "\" cannot go into a script: " + std::string(why));
   };
   if (name.empty()) refuse("empty");
   for (const char c : name) {
@@ -80,7 +81,8 @@ class Renderer {
 
 // cmd finds labels without regard to letter case.
 bool ScriptText::LabelUsed(std::string_view label) const {
-  return std::any_of(FLabels.begin(), FLabels.end(), [label](const std::string& used) { return SameText(used, label); });
+  return std::any_of(FLabels.begin(), FLabels.end(),
+                     [label](const std::string& used) { return SameText(used, label); });
 }
 
 std::string ScriptText::Label(std::string_view label) {
@@ -132,6 +134,18 @@ ScriptText& ScriptText::DeleteFile(std::string_view file) {
 ScriptText& ScriptText::DeleteFolderTree(std::string_view folder) {
   CheckName(folder, "folder");
   FSteps.push_back(DeleteTree{std::string(folder)});
+  return *this;
+}
+
+ScriptText& ScriptText::CreateFolder(std::string_view folder) {
+  CheckName(folder, "folder");
+  FSteps.push_back(MakeFolder{std::string(folder)});
+  return *this;
+}
+
+ScriptText& ScriptText::MakeExecutable(std::string_view file) {
+  CheckName(file, "file");
+  FSteps.push_back(Executable{std::string(file)});
   return *this;
 }
 
@@ -194,8 +208,8 @@ std::string ScriptText::Text(ScriptDialect dialect) const {
         r.Line("while kill -0 " + pid + " 2>/dev/null; do sleep 1; done");
       } else {
         r.Line(":" + step.label);
-        r.Line("tasklist /FI \"PID eq " + pid + "\" /NH 2>NUL | find \" " + pid + " \" >NUL && (ping -n 2 127.0.0.1 >NUL & goto " +
-               step.label + ")");
+        r.Line("tasklist /FI \"PID eq " + pid + "\" /NH 2>NUL | find \" " + pid +
+               " \" >NUL && (ping -n 2 127.0.0.1 >NUL & goto " + step.label + ")");
       }
     } else if constexpr (std::is_same_v<T, Copy>) {
       r.Line((r.Sh() ? "cp -f -- " : "copy /y ") + r.Q(step.from) + " " + r.Q(step.to));
@@ -203,6 +217,11 @@ std::string ScriptText::Text(ScriptDialect dialect) const {
       r.Line((r.Sh() ? "rm -f -- " : "del ") + r.Q(step.file));
     } else if constexpr (std::is_same_v<T, DeleteTree>) {
       r.Line((r.Sh() ? "rm -rf -- " : "rd/s/q ") + r.Q(step.folder));
+    } else if constexpr (std::is_same_v<T, MakeFolder>) {
+      // md fails on a folder that exists; that is fine, the message is not.
+      r.Line(r.Sh() ? "mkdir -p -- " + r.Q(step.folder) : "md " + r.Q(step.folder) + " 2>NUL");
+    } else if constexpr (std::is_same_v<T, Executable>) {
+      if (r.Sh()) r.Line("chmod +x -- " + r.Q(step.file));
     } else if constexpr (std::is_same_v<T, KillName>) {
       if (r.Sh()) {
         r.Line("for p in /proc/[0-9]*; do [ \"$(basename -- \"$(readlink -- \"$p/exe\" 2>/dev/null)\")\" = " +
@@ -215,7 +234,8 @@ std::string ScriptText::Text(ScriptDialect dialect) const {
       r.Line(r.Sh() ? "kill -9 " + pid + " 2>/dev/null" : "taskkill /F /PID " + pid + " >NUL 2>NUL");
     } else if constexpr (std::is_same_v<T, Run>) {
       std::string line = r.Q(step.program);
-      for (const std::string& argument : step.arguments) line += " " + (r.Sh() ? ShellQuote(argument) : BatchArgument(argument));
+      for (const std::string& argument : step.arguments)
+        line += " " + (r.Sh() ? ShellQuote(argument) : BatchArgument(argument));
       r.Line(r.Sh() ? line + " &" : line);
     } else if constexpr (std::is_same_v<T, Self>) {
       r.Line(r.Sh() ? "rm -f -- \"$0\"" : "del %0");

@@ -42,6 +42,11 @@ class ScriptText {
   ScriptText& CopyFile(std::string_view from, std::string_view to);
   ScriptText& DeleteFile(std::string_view file);
   ScriptText& DeleteFolderTree(std::string_view folder);
+  // Creates `folder` with its parents; nothing when it exists.
+  ScriptText& CreateFolder(std::string_view folder);
+  // Sets the execute permission (sh only: Windows has none to set, so batch text gets no
+  // line). A downloaded program arrives without it.
+  ScriptText& MakeExecutable(std::string_view file);
   // Kills every process whose program file is named `file_name` (no folder).
   ScriptText& KillByName(std::string_view file_name);
   ScriptText& KillById(std::uint32_t pid);
@@ -77,6 +82,12 @@ class ScriptText {
   struct DeleteTree {
     std::string folder;
   };
+  struct MakeFolder {
+    std::string folder;
+  };
+  struct Executable {
+    std::string file;
+  };
   struct KillName {
     std::string name;
   };
@@ -88,7 +99,8 @@ class ScriptText {
     std::vector<std::string> arguments;
   };
   struct Self {};
-  using Step = std::variant<DeleteLoop, MoveLoop, WaitPid, Copy, Delete, DeleteTree, KillName, KillPid, Run, Self>;
+  using Step = std::variant<DeleteLoop, MoveLoop, WaitPid, Copy, Delete, DeleteTree, MakeFolder, Executable, KillName,
+                            KillPid, Run, Self>;
 
   std::string Label(std::string_view label);
   bool LabelUsed(std::string_view label) const;

@@ -35,6 +35,8 @@ ScriptText EveryStep() {
       .CopyFile("C:\\a", "C:\\b")
       .DeleteFile("C:\\x y")
       .DeleteFolderTree("C:\\Temp\\x")
+      .CreateFolder("C:\\Game\\sub dir")
+      .MakeExecutable("C:\\Game\\a b.exe")
       .KillByName("mir2.exe")
       .KillById(77)
       .Start("C:\\Game\\a b.exe", {"-s", "C:\\dir\\", "%PATH%", ""})
@@ -58,6 +60,7 @@ TEST(ScriptText, BatchLinesFollowTheSteps) {
       "copy /y \"C:\\a\" \"C:\\b\"\r\n"
       "del \"C:\\x y\"\r\n"
       "rd/s/q \"C:\\Temp\\x\"\r\n"
+      "md \"C:\\Game\\sub dir\" 2>NUL\r\n"  // no line for the execute permission
       "taskkill /F /IM \"mir2.exe\" >NUL 2>NUL\r\n"
       "taskkill /F /PID 77 >NUL 2>NUL\r\n"
       // A trailing backslash would escape the closing quote for the program's runtime.
@@ -79,6 +82,8 @@ TEST(ScriptText, ShellLinesFollowTheSteps) {
       "cp -f -- 'C:\\a' 'C:\\b'\n"
       "rm -f -- 'C:\\x y'\n"
       "rm -rf -- 'C:\\Temp\\x'\n"
+      "mkdir -p -- 'C:\\Game\\sub dir'\n"
+      "chmod +x -- 'C:\\Game\\a b.exe'\n"
       "for p in /proc/[0-9]*; do [ \"$(basename -- \"$(readlink -- \"$p/exe\" 2>/dev/null)\")\" = 'mir2.exe' ] && kill "
       "-9 \"${p#/proc/}\" 2>/dev/null; done\n"
       "kill -9 77 2>/dev/null\n"
@@ -110,6 +115,8 @@ TEST(ScriptText, RefusesWhatQuotingCannotHold) {
         [](const std::string& n) { ScriptText().CopyFile(n, "ok"); },
         [](const std::string& n) { ScriptText().DeleteFile(n); },
         [](const std::string& n) { ScriptText().DeleteFolderTree(n); },
+        [](const std::string& n) { ScriptText().CreateFolder(n); },
+        [](const std::string& n) { ScriptText().MakeExecutable(n); },
         [](const std::string& n) { ScriptText().KillByName(n); },
         [](const std::string& n) { ScriptText().Start(n); },
         [](const std::string& n) { ScriptText().Start("ok", {n}); },
@@ -160,12 +167,19 @@ TEST(ScriptTextShell, HostileNamesAreOnlyNames) {
   const std::string b = base + "copy " + tricky;
   const std::string c = base + "moved " + tricky;
   const std::string tree = base + "tree " + tricky;
+  const std::string made = base + "made " + tricky + "/deeper";
   dir.Write(a.substr(base.size()), "payload");
   dir.Write((fs::path(tree.substr(base.size())) / "inner" / "f").string(), "x");
   const fs::path kept = dir.Write("keep me", "kept");
 
   ScriptText script;
-  script.CopyFile(a, b).MoveUntilMoved(b, c).DeleteUntilGone(a).DeleteFolderTree(tree).DeleteSelf();
+  script.CopyFile(a, b)
+      .MoveUntilMoved(b, c)
+      .DeleteUntilGone(a)
+      .DeleteFolderTree(tree)
+      .CreateFolder(made)
+      .MakeExecutable(c)
+      .DeleteSelf();
   const std::string err = RunSh(script, dir);
 
   EXPECT_EQ(err.find("INJECTED"), std::string::npos) << err;
@@ -173,6 +187,8 @@ TEST(ScriptTextShell, HostileNamesAreOnlyNames) {
   EXPECT_FALSE(fs::exists(a));
   EXPECT_FALSE(fs::exists(b));
   EXPECT_FALSE(fs::exists(tree));
+  EXPECT_TRUE(fs::is_directory(made));
+  EXPECT_NE(fs::status(c).permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_FALSE(fs::exists(dir / "script.sh"));  // deleted itself
   EXPECT_EQ(ReadFile(kept), "kept");
 }
@@ -182,8 +198,8 @@ TEST(ScriptTextShell, StartPassesArgumentsExactly) {
   TempDir dir;
   const fs::path out = dir / "args";
   // Writes its arguments to "args" in one step, so the test never reads half of them.
-  const fs::path program = dir.Write("echo args.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" '" +
-                                                         out.string() + "'\n");
+  const fs::path program = dir.Write(
+      "echo args.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" '" + out.string() + "'\n");
   fs::permissions(program, fs::perms::owner_all);
   const std::vector<std::string> arguments = {"a b", "it's", "", "$HOME", "x\\", "-c", "%x%"};
   ScriptText script;

@@ -78,8 +78,9 @@ TEST(ScriptRunner, TheScriptDeletesItselfAndInheritsNoDescriptor) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(::dup2(held, 57), 57);
   const fs::path listing = dir / "fds";
-  const fs::path lister = dir.Write("list fds.sh", "#!/bin/sh\nls /proc/$$/fd > '" + listing.string() + ".tmp' && mv '" +
-                                                      listing.string() + ".tmp' '" + listing.string() + "'\n");
+  const fs::path lister =
+      dir.Write("list fds.sh", "#!/bin/sh\nls /proc/$$/fd > '" + listing.string() + ".tmp' && mv '" + listing.string() +
+                                   ".tmp' '" + listing.string() + "'\n");
   fs::permissions(lister, fs::perms::owner_all);
   ScriptText script;
   script.Start(lister.string()).DeleteSelf();

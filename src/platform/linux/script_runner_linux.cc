@@ -91,7 +91,8 @@ void StartDetached(const std::filesystem::path& script) {
 ScriptDialect NativeScriptDialect() { return ScriptDialect::PosixShell; }
 
 std::filesystem::path RunScriptDetached(const ScriptText& script, const std::filesystem::path& folder) {
-  const std::filesystem::path file = WriteScript(script.Text(ScriptDialect::PosixShell), folder.empty() ? TempFolder() : folder);
+  const std::filesystem::path file =
+      WriteScript(script.Text(ScriptDialect::PosixShell), folder.empty() ? TempFolder() : folder);
   StartDetached(file);
   return file;
 }

@@ -33,8 +33,7 @@ class Handle {
 
 std::filesystem::path WriteScript(const std::string& text, const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / (RandomScriptStem() + ".bat");
-  const Handle handle(
-      CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const Handle handle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (handle.Get() == INVALID_HANDLE_VALUE) Fail("cannot create the script " + file.string());
   std::size_t done = 0;
   while (done < text.size()) {
