@@ -58,6 +58,14 @@ std::filesystem::path SafeRelativePath(std::string_view name) {
   return out;
 }
 
+std::filesystem::path SafeRelativeFolder(std::string_view name) {
+  // The base ends with a separator and doubled separators collapse, so a leading one
+  // ("\\Data") still means below the base.
+  while (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
+  if (Segments(name).empty()) return {};  // "", "\\", "./": the base folder itself
+  return SafeRelativePath(name);
+}
+
 std::filesystem::path JoinBelow(const std::filesystem::path& base, std::string_view name) {
   return base / SafeRelativePath(name);
 }

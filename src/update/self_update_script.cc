@@ -15,7 +15,9 @@ std::string_view WithoutTrailingSeparators(std::string_view path) {
 }
 
 // Compared as the table's "with a trailing delimiter added to both".
-bool SameFolder(std::string_view a, std::string_view b) { return WithoutTrailingSeparators(a) == WithoutTrailingSeparators(b); }
+bool SameFolder(std::string_view a, std::string_view b) {
+  return WithoutTrailingSeparators(a) == WithoutTrailingSeparators(b);
+}
 
 std::string_view FolderOf(std::string_view file) {
   const std::size_t last = file.find_last_of("/\\");
@@ -58,12 +60,13 @@ std::vector<std::string> SelfUpdateTargets(const std::vector<std::string>& sourc
   std::vector<std::string> targets;
   for (const std::string& source : sources) {
     if (extract_folder.empty() || !std::string_view(source).starts_with(extract_folder)) {
-      throw UnsafePathError("\"" + source + "\" is not in the extraction folder \"" + std::string(extract_folder) + "\"");
+      throw UnsafePathError("\"" + source + "\" is not in the extraction folder \"" + std::string(extract_folder) +
+                            "\"");
     }
     std::string_view rest = std::string_view(source).substr(extract_folder.size());
     while (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
-    targets.push_back(Utf8(std::filesystem::path(std::u8string(home_path.begin(), home_path.end())) /
-                           SafeRelativePath(rest)));
+    targets.push_back(
+        Utf8(std::filesystem::path(std::u8string(home_path.begin(), home_path.end())) / SafeRelativePath(rest)));
   }
   return targets;
 }

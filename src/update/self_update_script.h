@@ -15,10 +15,10 @@ namespace brevlin {
 
 // Full paths, UTF-8, with the separators of the system the script runs on.
 struct SelfUpdatePlan {
-  std::string RunningExe;  // the running executable; nothing deleted when empty
-  std::string OldExe;      // game folder + the running executable's file name; may equal RunningExe
-  std::string NewExe;      // game folder + the update's file name: started at the end
-  std::string HomePath;    // the game folder (with or without a trailing separator)
+  std::string RunningExe;            // the running executable; nothing deleted when empty
+  std::string OldExe;                // game folder + the running executable's file name; may equal RunningExe
+  std::string NewExe;                // game folder + the update's file name: started at the end
+  std::string HomePath;              // the game folder (with or without a trailing separator)
   std::vector<std::string> Targets;  // where each source goes, in the same order
   std::vector<std::string> Sources;  // the downloaded file, or the files extracted from the archive
   std::string ExtractFolder;         // the archive's extraction folder; empty for a plain file

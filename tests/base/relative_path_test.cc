@@ -76,6 +76,17 @@ TEST(RelativePath, AcceptsBothSeparatorsAndSpellsTheSystemsOwn) {
   }
 }
 
+TEST(RelativePath, AFolderNameMayNameTheBaseItself) {
+  for (const char* base_itself : {"", "\\", "/", "./", ".\\.", "//"}) {
+    EXPECT_EQ(SafeRelativeFolder(base_itself), fs::path()) << base_itself;
+  }
+  EXPECT_EQ(SafeRelativeFolder("\\Data\\"), fs::path("Data"));  // the leading separator of an update list's Path
+  EXPECT_EQ(SafeRelativeFolder("//server/share"), fs::path("server") / "share");  // below the base all the same
+  for (const char* refused : {"..", "\\..\\x", "C:\\x", "a\nb", "/C:/x"}) {
+    EXPECT_THROW(SafeRelativeFolder(refused), UnsafePathError) << refused;
+  }
+}
+
 TEST(RelativePath, TheFaultNamesTheName) {
   struct Case {
     std::string name, message;

@@ -39,13 +39,13 @@ TEST(SelfUpdateScript, PlainFileBatch) {
   plan.Sources = {"C:\\Temp\\tmp1A2B.tmp"};
   plan.ExtractFolder = "C:\\Temp";  // a plain download lies in the temporary folder itself
   plan.TempFolder = "C:\\Temp\\";
-  EXPECT_EQ(SelfUpdateScript(plan).Text(ScriptDialect::WindowsBatch),
-            Lines({":DelMySelf", "del \"D:\\Down\\Brevlin.exe\"", "if exist \"D:\\Down\\Brevlin.exe\" goto DelMySelf",
-                   ":DelMyOldExe", "del \"C:\\Game\\Brevlin.exe\"",
-                   "if exist \"C:\\Game\\Brevlin.exe\" goto DelMyOldExe", ":DeleteDest0",
-                   "del \"C:\\Game\\Brevlin2.exe\"", "if exist \"C:\\Game\\Brevlin2.exe\" goto DeleteDest0",
-                   ":moveFile0", "move \"C:\\Temp\\tmp1A2B.tmp\" \"C:\\Game\\Brevlin2.exe\"",
-                   "if exist \"C:\\Temp\\tmp1A2B.tmp\" goto moveFile0", "\"C:\\Game\\Brevlin2.exe\"", "del %0"}));
+  EXPECT_EQ(
+      SelfUpdateScript(plan).Text(ScriptDialect::WindowsBatch),
+      Lines({":DelMySelf", "del \"D:\\Down\\Brevlin.exe\"", "if exist \"D:\\Down\\Brevlin.exe\" goto DelMySelf",
+             ":DelMyOldExe", "del \"C:\\Game\\Brevlin.exe\"", "if exist \"C:\\Game\\Brevlin.exe\" goto DelMyOldExe",
+             ":DeleteDest0", "del \"C:\\Game\\Brevlin2.exe\"", "if exist \"C:\\Game\\Brevlin2.exe\" goto DeleteDest0",
+             ":moveFile0", "move \"C:\\Temp\\tmp1A2B.tmp\" \"C:\\Game\\Brevlin2.exe\"",
+             "if exist \"C:\\Temp\\tmp1A2B.tmp\" goto moveFile0", "\"C:\\Game\\Brevlin2.exe\"", "del %0"}));
 }
 
 // Run from the game folder: RunningExe and OldExe are one file and both loops are kept.
@@ -61,17 +61,28 @@ TEST(SelfUpdateScript, ArchiveBatchFromTheGameFolder) {
   plan.ExtractFolder = "C:\\Temp\\x1\\";
   plan.TempFolder = "C:\\Temp\\";
   EXPECT_EQ(SelfUpdateScript(plan).Text(ScriptDialect::WindowsBatch),
-            Lines({":DelMySelf", "del \"C:\\Game 100%%\\Brevlin.exe\"",
-                   "if exist \"C:\\Game 100%%\\Brevlin.exe\" goto DelMySelf", ":DelMyOldExe",
-                   "del \"C:\\Game 100%%\\Brevlin.exe\"", "if exist \"C:\\Game 100%%\\Brevlin.exe\" goto DelMyOldExe",
-                   ":DeleteDest0", "del \"C:\\Game 100%%\\a.exe\"", "if exist \"C:\\Game 100%%\\a.exe\" goto DeleteDest0",
-                   ":DeleteDest1", "del \"C:\\Game 100%%\\sub\\b.dat\"",
-                   "if exist \"C:\\Game 100%%\\sub\\b.dat\" goto DeleteDest1", ":moveFile0",
+            Lines({":DelMySelf",
+                   "del \"C:\\Game 100%%\\Brevlin.exe\"",
+                   "if exist \"C:\\Game 100%%\\Brevlin.exe\" goto DelMySelf",
+                   ":DelMyOldExe",
+                   "del \"C:\\Game 100%%\\Brevlin.exe\"",
+                   "if exist \"C:\\Game 100%%\\Brevlin.exe\" goto DelMyOldExe",
+                   ":DeleteDest0",
+                   "del \"C:\\Game 100%%\\a.exe\"",
+                   "if exist \"C:\\Game 100%%\\a.exe\" goto DeleteDest0",
+                   ":DeleteDest1",
+                   "del \"C:\\Game 100%%\\sub\\b.dat\"",
+                   "if exist \"C:\\Game 100%%\\sub\\b.dat\" goto DeleteDest1",
+                   ":moveFile0",
                    "move \"C:\\Temp\\x1\\a.exe\" \"C:\\Game 100%%\\a.exe\"",
-                   "if exist \"C:\\Temp\\x1\\a.exe\" goto moveFile0", "md \"C:\\Game 100%%\\sub\" 2>NUL", ":moveFile1",
+                   "if exist \"C:\\Temp\\x1\\a.exe\" goto moveFile0",
+                   "md \"C:\\Game 100%%\\sub\" 2>NUL",
+                   ":moveFile1",
                    "move \"C:\\Temp\\x1\\sub\\b.dat\" \"C:\\Game 100%%\\sub\\b.dat\"",
-                   "if exist \"C:\\Temp\\x1\\sub\\b.dat\" goto moveFile1", "rd/s/q \"C:\\Temp\\x1\\\"",
-                   "\"C:\\Game 100%%\\a.exe\"", "del %0"}));
+                   "if exist \"C:\\Temp\\x1\\sub\\b.dat\" goto moveFile1",
+                   "rd/s/q \"C:\\Temp\\x1\\\"",
+                   "\"C:\\Game 100%%\\a.exe\"",
+                   "del %0"}));
 }
 
 TEST(SelfUpdateScript, RefusesWhatCannotBeRunSafely) {
@@ -101,7 +112,8 @@ TEST(SelfUpdateTargets, PutsExtractedFilesBehindTheGameFolder) {
   const fs::path home = "/game";
   EXPECT_EQ(SelfUpdateTargets({"/tmp/x1/a.exe", "/tmp/x1/sub\\b.dat"}, "/tmp/x1/", "/game/"),
             (std::vector<std::string>{(home / "a.exe").string(), (home / "sub" / "b.dat").string()}));
-  EXPECT_EQ(SelfUpdateTargets({"/tmp/x1/a.exe"}, "/tmp/x1", "/game"), (std::vector<std::string>{(home / "a.exe").string()}));
+  EXPECT_EQ(SelfUpdateTargets({"/tmp/x1/a.exe"}, "/tmp/x1", "/game"),
+            (std::vector<std::string>{(home / "a.exe").string()}));
   const std::vector<std::string> refused[] = {{"/tmp/x1/../../etc/passwd"}, {"/tmp/x2/a.exe"}, {"/tmp/x1/"}};
   for (const auto& sources : refused) EXPECT_THROW(SelfUpdateTargets(sources, "/tmp/x1/", "/game/"), UnsafePathError);
 }
@@ -146,7 +158,8 @@ TEST(SelfUpdateRun, ReplacesTheRunningLauncherAndStartsTheNewOne) {
       plan.Targets = {launcher.string()};
       plan.ExtractFolder = plan.TempFolder;
     }
-    for (const std::string& source : plan.Sources) fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write);
+    for (const std::string& source : plan.Sources)
+      fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write);
 
     const fs::path script = platform::RunScriptDetached(SelfUpdateScript(plan), temp.path());
     EXPECT_FALSE(fs::exists(started));  // the old launcher still runs
