@@ -47,7 +47,7 @@ std::optional<std::string> RelativePathFault(std::string_view name) {
   return std::nullopt;
 }
 
-std::filesystem::path SafeRelativePath(std::string_view name) {
+std::filesystem::path CheckedRelativePath(std::string_view name) {
   if (const auto fault = RelativePathFault(name)) {
     throw UnsafePathError("unsafe name \"" + ShowControls(name) + "\": " + *fault);
   }
@@ -58,16 +58,16 @@ std::filesystem::path SafeRelativePath(std::string_view name) {
   return out;
 }
 
-std::filesystem::path SafeRelativeFolder(std::string_view name) {
+std::filesystem::path CheckedRelativeFolder(std::string_view name) {
   // The base ends with a separator and doubled separators collapse, so a leading one
   // ("\\Data") still means below the base.
   while (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
   if (Segments(name).empty()) return {};  // "", "\\", "./": the base folder itself
-  return SafeRelativePath(name);
+  return CheckedRelativePath(name);
 }
 
 std::filesystem::path JoinBelow(const std::filesystem::path& base, std::string_view name) {
-  return base / SafeRelativePath(name);
+  return base / CheckedRelativePath(name);
 }
 
 bool LinkOnTheWay(const std::filesystem::path& base, const std::filesystem::path& relative) {

@@ -26,15 +26,15 @@ std::optional<std::string> RelativePathFault(std::string_view name);
 // The checked name as a relative path with the system's separators, empty and "."
 // segments dropped ("a\\./b//c" gives "a/b/c" on Linux). Throws UnsafePathError with
 // the name and the fault.
-std::filesystem::path SafeRelativePath(std::string_view name);
+std::filesystem::path CheckedRelativePath(std::string_view name);
 
 // A folder name as update lists and embedded records give it, joined to a base that ends
 // with a separator: leading separators are dropped ("\\Data\\" is Data below the base),
 // and what names the base itself ("", "\\", "./") gives an empty path; the rest is
-// SafeRelativePath(name).
-std::filesystem::path SafeRelativeFolder(std::string_view name);
+// CheckedRelativePath(name).
+std::filesystem::path CheckedRelativeFolder(std::string_view name);
 
-// base / SafeRelativePath(name). Purely lexical: see LinkOnTheWay for links that already
+// base / CheckedRelativePath(name). Purely lexical: see LinkOnTheWay for links that already
 // sit inside `base`.
 std::filesystem::path JoinBelow(const std::filesystem::path& base, std::string_view name);
 

@@ -36,8 +36,8 @@ std::string_view LastComponent(std::string_view name) {
 
 // Path below the game folder for a record: "$x" is x below the resource folder.
 fs::path RelativeFolder(const EmbeddedFileRecord& record, const std::string& res_folder) {
-  if (!record.Path.starts_with('$')) return SafeRelativeFolder(record.Path);
-  return SafeRelativeFolder(res_folder) / SafeRelativeFolder(std::string_view(record.Path).substr(1));
+  if (!record.Path.starts_with('$')) return CheckedRelativeFolder(record.Path);
+  return CheckedRelativeFolder(res_folder) / CheckedRelativeFolder(std::string_view(record.Path).substr(1));
 }
 
 void ReadExactly(std::istream& in, char* buffer, std::size_t size) {
@@ -80,7 +80,8 @@ void InflateData(std::istream& in, std::uint32_t size, std::ofstream& out, const
     z.avail_out = static_cast<uInt>(kCopyBuffer);
     status = inflate(&z, Z_NO_FLUSH);
     if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
-      throw WriteError(std::string("the zlib stream is damaged: ") + (z.msg ? z.msg : "error " + std::to_string(status)));
+      throw WriteError(std::string("the zlib stream is damaged: ") +
+                       (z.msg ? z.msg : "error " + std::to_string(status)));
     }
     Store(out, output.get(), kCopyBuffer - z.avail_out, target);
   }
@@ -110,7 +111,8 @@ bool Exists(const fs::path& file) {
   return fs::exists(fs::symlink_status(file, error));
 }
 
-EmbeddedFileResult ExtractOne(std::istream& in, const EmbeddedFileRecord& record, const EmbeddedExtractContext& context) {
+EmbeddedFileResult ExtractOne(std::istream& in, const EmbeddedFileRecord& record,
+                              const EmbeddedExtractContext& context) {
   EmbeddedFileResult result{record, {}, EmbeddedOutcome::Empty, {}};
   if (record.Size == 0) return result;
   const auto fail = [&](EmbeddedOutcome outcome, std::string message) {
@@ -123,7 +125,7 @@ EmbeddedFileResult ExtractOne(std::istream& in, const EmbeddedFileRecord& record
   fs::path relative;
   try {
     const std::string_view name = LastComponent(record.FileName);
-    relative = RelativeFolder(record, context.ResFolder) / SafeRelativePath(name);
+    relative = RelativeFolder(record, context.ResFolder) / CheckedRelativePath(name);
   } catch (const UnsafePathError& error) {
     return fail(EmbeddedOutcome::Refused, failed_prefix + error.what() + "(" + record.FileName + ")");
   }

@@ -66,7 +66,7 @@ std::vector<std::string> SelfUpdateTargets(const std::vector<std::string>& sourc
     std::string_view rest = std::string_view(source).substr(extract_folder.size());
     while (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
     targets.push_back(
-        Utf8(std::filesystem::path(std::u8string(home_path.begin(), home_path.end())) / SafeRelativePath(rest)));
+        Utf8(std::filesystem::path(std::u8string(home_path.begin(), home_path.end())) / CheckedRelativePath(rest)));
   }
   return targets;
 }

@@ -45,7 +45,7 @@ TEST(RelativePath, RefusesEveryWayOut) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RelativePathFault(c.name), c.fault) << c.name;
-    EXPECT_THROW(SafeRelativePath(c.name), UnsafePathError) << c.name;
+    EXPECT_THROW(CheckedRelativePath(c.name), UnsafePathError) << c.name;
     EXPECT_THROW(JoinBelow("/game", c.name), UnsafePathError) << c.name;
   }
 }
@@ -68,7 +68,7 @@ TEST(RelativePath, AcceptsBothSeparatorsAndSpellsTheSystemsOwn) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RelativePathFault(c.name), std::nullopt) << c.name;
-    const fs::path got = SafeRelativePath(c.name);
+    const fs::path got = CheckedRelativePath(c.name);
     EXPECT_EQ(got, c.expected) << c.name;
     EXPECT_TRUE(got.is_relative()) << c.name;
     EXPECT_EQ(got.native().find(c.expected.preferred_separator == '/' ? '\\' : '/'), fs::path::string_type::npos);
@@ -78,12 +78,12 @@ TEST(RelativePath, AcceptsBothSeparatorsAndSpellsTheSystemsOwn) {
 
 TEST(RelativePath, AFolderNameMayNameTheBaseItself) {
   for (const char* base_itself : {"", "\\", "/", "./", ".\\.", "//"}) {
-    EXPECT_EQ(SafeRelativeFolder(base_itself), fs::path()) << base_itself;
+    EXPECT_EQ(CheckedRelativeFolder(base_itself), fs::path()) << base_itself;
   }
-  EXPECT_EQ(SafeRelativeFolder("\\Data\\"), fs::path("Data"));  // the leading separator of an update list's Path
-  EXPECT_EQ(SafeRelativeFolder("//server/share"), fs::path("server") / "share");  // below the base all the same
+  EXPECT_EQ(CheckedRelativeFolder("\\Data\\"), fs::path("Data"));  // the leading separator of an update list's Path
+  EXPECT_EQ(CheckedRelativeFolder("//server/share"), fs::path("server") / "share");  // below the base all the same
   for (const char* refused : {"..", "\\..\\x", "C:\\x", "a\nb", "/C:/x"}) {
-    EXPECT_THROW(SafeRelativeFolder(refused), UnsafePathError) << refused;
+    EXPECT_THROW(CheckedRelativeFolder(refused), UnsafePathError) << refused;
   }
 }
 
@@ -98,7 +98,7 @@ TEST(RelativePath, TheFaultNamesTheName) {
   };
   for (const Case& c : cases) {
     try {
-      SafeRelativePath(c.name);
+      CheckedRelativePath(c.name);
       ADD_FAILURE() << "no throw for " << c.message;
     } catch (const UnsafePathError& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
