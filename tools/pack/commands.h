@@ -15,5 +15,7 @@ void AddLibCommands(CLI::App& app, PackContext& ctx);
 void AddSiteCommands(CLI::App& app, PackContext& ctx);
 void AddMinipackCommands(CLI::App& app, PackContext& ctx);
 void AddMiniServeCommands(CLI::App& app, PackContext& ctx);
+void AddEmbedCommands(CLI::App& app, PackContext& ctx);
+void AddAssembleCommands(CLI::App& app, PackContext& ctx);
 
 }  // namespace brevlin::pack

@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
   AddSiteCommands(app, ctx);
   AddMinipackCommands(app, ctx);
   AddMiniServeCommands(app, ctx);
+  AddEmbedCommands(app, ctx);
+  AddAssembleCommands(app, ctx);
 
   try {
     app.parse(argc, argv);
