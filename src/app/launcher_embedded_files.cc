@@ -7,7 +7,8 @@ namespace brevlin {
 
 std::optional<EmbeddedBlockRange> EmbeddedBlockOf(const TEmbeddedConfig& config, std::uint64_t file_size) {
   if (config.SkinOffset < 0 || config.SkinSize < 0 || file_size < kTrailerSize) return std::nullopt;
-  const std::uint64_t begin = static_cast<std::uint64_t>(config.SkinOffset) + static_cast<std::uint64_t>(config.SkinSize);
+  const std::uint64_t begin =
+      static_cast<std::uint64_t>(config.SkinOffset) + static_cast<std::uint64_t>(config.SkinSize);
   const std::uint64_t end = file_size - kTrailerSize;
   if (begin >= end) return std::nullopt;
   return EmbeddedBlockRange{begin, end};

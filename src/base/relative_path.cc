@@ -31,6 +31,15 @@ std::vector<std::string_view> Segments(std::string_view name) {
 
 }  // namespace
 
+std::filesystem::path PathOfUtf8(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string Utf8OfPath(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 std::optional<std::string> RelativePathFault(std::string_view name) {
   if (name.empty()) return "empty name";
   if (std::any_of(name.begin(), name.end(), IsControlByte)) return "control character";
@@ -53,7 +62,7 @@ std::filesystem::path CheckedRelativePath(std::string_view name) {
   }
   std::filesystem::path out;
   for (const std::string_view segment : Segments(name)) {
-    out /= std::filesystem::path(std::u8string(segment.begin(), segment.end()));
+    out /= PathOfUtf8(segment);
   }
   return out;
 }

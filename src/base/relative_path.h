@@ -13,6 +13,11 @@
 
 namespace brevlin {
 
+// Paths and the program's UTF-8 texts on every system (Windows would otherwise take the
+// ANSI code page); the text keeps the path's own separators.
+std::filesystem::path PathOfUtf8(std::string_view text);
+std::string Utf8OfPath(const std::filesystem::path& path);
+
 class UnsafePathError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -24,11 +24,6 @@ class WriteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string Utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 std::string_view LastComponent(std::string_view name) {
   const std::size_t last = name.find_last_of("/\\");
   return last == std::string_view::npos ? name : name.substr(last + 1);
@@ -45,7 +40,7 @@ void ReadExactly(std::istream& in, char* buffer, std::size_t size) {
 }
 
 void Store(std::ofstream& out, const char* data, std::size_t size, const fs::path& target) {
-  if (!out.write(data, static_cast<std::streamsize>(size))) throw WriteError("cannot write " + Utf8(target));
+  if (!out.write(data, static_cast<std::streamsize>(size))) throw WriteError("cannot write " + Utf8OfPath(target));
 }
 
 void CopyData(std::istream& in, std::uint32_t size, std::ofstream& out, const fs::path& target) {
@@ -91,14 +86,14 @@ void InflateData(std::istream& in, std::uint32_t size, std::ofstream& out, const
 void WriteTarget(std::istream& in, const EmbeddedFileRecord& record, const fs::path& target) {
   try {
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) throw WriteError("cannot create " + Utf8(target));
+    if (!out) throw WriteError("cannot create " + Utf8OfPath(target));
     if (record.ZLib) {
       InflateData(in, record.Size, out, target);
     } else {
       CopyData(in, record.Size, out, target);
     }
     out.close();
-    if (!out) throw WriteError("cannot write " + Utf8(target));
+    if (!out) throw WriteError("cannot write " + Utf8OfPath(target));
   } catch (...) {
     std::error_code ignored;
     fs::remove(target, ignored);
@@ -144,7 +139,7 @@ EmbeddedFileResult ExtractOne(std::istream& in, const EmbeddedFileRecord& record
     WriteTarget(in, record, result.Target);
     // Only the part below the game folder counts: a game folder named "unzipped" would
     // otherwise send every file to the zip library.
-    if (Utf8(relative).find("zip") != std::string::npos) {
+    if (Utf8OfPath(relative).find("zip") != std::string::npos) {
       UnzipEmbeddedFile(result.Target, result.Target.parent_path(), context);
     }
   } catch (const std::exception& error) {
@@ -172,8 +167,9 @@ std::vector<EmbeddedFileResult> ExtractEmbeddedFiles(std::istream& AStream, std:
 }
 
 void UnzipEmbeddedFile(const fs::path& AZipFile, const fs::path& ADestDir, const EmbeddedExtractContext& context) {
-  TLogger::AddLog(Utf8(AZipFile) + static_cast<char>(fs::path::preferred_separator) + Utf8(ADestDir), llMessage);
-  if (!context.Unzip) throw EmbeddedBlockError("no zip support to unpack " + Utf8(AZipFile));
+  TLogger::AddLog(Utf8OfPath(AZipFile) + static_cast<char>(fs::path::preferred_separator) + Utf8OfPath(ADestDir),
+                  llMessage);
+  if (!context.Unzip) throw EmbeddedBlockError("no zip support to unpack " + Utf8OfPath(AZipFile));
   context.Unzip(AZipFile, ADestDir);
 }
 

@@ -24,11 +24,6 @@ std::string_view FolderOf(std::string_view file) {
   return last == std::string_view::npos ? std::string_view{} : file.substr(0, last);
 }
 
-std::string Utf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
 ScriptText SelfUpdateScript(const SelfUpdatePlan& plan) {
@@ -65,8 +60,7 @@ std::vector<std::string> SelfUpdateTargets(const std::vector<std::string>& sourc
     }
     std::string_view rest = std::string_view(source).substr(extract_folder.size());
     while (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
-    targets.push_back(
-        Utf8(std::filesystem::path(std::u8string(home_path.begin(), home_path.end())) / CheckedRelativePath(rest)));
+    targets.push_back(Utf8OfPath(PathOfUtf8(home_path) / CheckedRelativePath(rest)));
   }
   return targets;
 }

@@ -31,8 +31,8 @@ struct Fixture {
   fs::path block = dir / "files.blk";
 
   ProcessResult BuildBlock() {
-    return Pack({"embed", "build", "--out", block.string(), "--path", "Data\\", a.string(), "--path", "$Sound", "--zlib",
-                 wave.string(), "--replace", "--name", "mir.ini", ini.string()});
+    return Pack({"embed", "build", "--out", block.string(), "--path", "Data\\", a.string(), "--path", "$Sound",
+                 "--zlib", wave.string(), "--replace", "--name", "mir.ini", ini.string()});
   }
 };
 
@@ -148,8 +148,7 @@ TEST(PackAssemble, TheAssembledLauncherUnpacksItsOwnFiles) {
   const fs::path game = f.dir / "game";
   const ProcessResult first = testing::RunProcess(launcher, {game.string(), "Res"});
   ASSERT_EQ(first.exit_code, 0) << first.err;
-  EXPECT_EQ(first.out,
-            "title 传奇测试\nwritten Data/a.txt \nwritten Res/Sound/声音.wav \nwritten mir.ini \n");
+  EXPECT_EQ(first.out, "title 传奇测试\nwritten Data/a.txt \nwritten Res/Sound/声音.wav \nwritten mir.ini \n");
   EXPECT_EQ(ReadFile(game / "Data/a.txt"), "plain text");
   EXPECT_EQ(ReadFile(game / "Res/Sound/声音.wav"), std::string(3000, 'w'));
   EXPECT_EQ(ReadFile(game / "mir.ini"), "[x]\ny=1\n");
@@ -168,8 +167,9 @@ TEST(PackAssemble, WithoutSkinOrBlockTheLauncherFindsNoFiles) {
   const fs::path probe = BuildBinDir() / "brevlin-embed-probe";
   const fs::path config = dir.Write("config.json", R"({"ConfigTitle":"T"})");
   const fs::path launcher = dir / "launcher";
-  ASSERT_EQ(Pack({"assemble", "--exe", probe.string(), "--config", config.string(), "--out", launcher.string()}).exit_code,
-            0);
+  ASSERT_EQ(
+      Pack({"assemble", "--exe", probe.string(), "--config", config.string(), "--out", launcher.string()}).exit_code,
+      0);
   const json read = json::parse(Pack({"trailer", "read", launcher.string()}).out);
   EXPECT_EQ(read["SkinOffset"], fs::file_size(probe));  // behind the program, never 0
   EXPECT_EQ(read["SkinSize"], 0);
@@ -198,7 +198,8 @@ TEST(PackAssemble, RefusesWhatTheLauncherWouldMisread) {
       {{"--exe", exe, "--config", f.dir.Write("c1.json", R"({"SkinOffset":5})").string()}, "SkinOffset"},
       {{"--exe", exe, "--config", f.dir.Write("c2.json", R"({"SkinSize":0})").string()}, "SkinSize"},
       {{"--exe", exe, "--config", f.dir.Write("c3.json", R"({"Title":"T"})").string()}, "Title"},
-      {{"--exe", exe, "--config", f.dir.Write("c4.json", "{\"ConfigTitle\":\"" + std::string(101, 't') + "\"}").string()},
+      {{"--exe", exe, "--config",
+        f.dir.Write("c4.json", "{\"ConfigTitle\":\"" + std::string(101, 't') + "\"}").string()},
        "ConfigTitle"},
       {{"--exe", assembled, "--config", good}, "already ends with a configuration trailer"},
       {{"--exe", exe, "--config", good, "--embed", damaged}, "--embed"},

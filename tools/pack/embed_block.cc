@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-fs::path PathOfUtf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
-
 // The folder and name as the launcher joins them below the game folder ("$" marks the
 // resource folder), in lower case for finding two records with one target (Windows
 // names ignore case). Throws UsageError naming the field.
@@ -35,12 +28,13 @@ std::string CheckedTarget(const EmbeddedFileRecord& record) {
   const bool in_resources = record.Path.starts_with('$');
   fs::path folder;
   try {
-    folder = CheckedRelativeFolder(in_resources ? std::string_view(record.Path).substr(1) : std::string_view(record.Path));
+    folder =
+        CheckedRelativeFolder(in_resources ? std::string_view(record.Path).substr(1) : std::string_view(record.Path));
   } catch (const UnsafePathError& e) {
     throw UsageError(std::string("Path: ") + e.what());
   }
   if (record.Size == 0) throw UsageError("Size is 0: the launcher writes nothing for an empty file");
-  return LowerAscii(std::string(in_resources ? "$/" : "/") + Utf8(folder / PathOfUtf8(record.FileName)));
+  return LowerAscii(std::string(in_resources ? "$/" : "/") + Utf8OfPath(folder / PathOfUtf8(record.FileName)));
 }
 
 // The launcher hands a file whose path below the game folder contains "zip" to the zip
@@ -69,12 +63,12 @@ std::string BuildEmbeddedBlock(const std::vector<EmbedInput>& inputs) {
       const std::string content = ReadWholeFile(input.file);
       EmbeddedFileRecord record;
       record.Path = input.path;
-      record.FileName = input.name.empty() ? Utf8(PathOfUtf8(input.file).filename()) : input.name;
+      record.FileName = input.name.empty() ? Utf8OfPath(PathOfUtf8(input.file).filename()) : input.name;
       record.ZLib = input.zlib;
       record.Replace = input.replace;
       if (NamedAsZip(record) && !LooksLikeZip(content)) {
-        throw UsageError("FileName \"" + record.FileName + "\": the launcher unpacks a file whose path contains \"zip\", " +
-                         "and this is no zip file");
+        throw UsageError("FileName \"" + record.FileName +
+                         "\": the launcher unpacks a file whose path contains \"zip\", " + "and this is no zip file");
       }
       std::string data = content;
       if (input.zlib) {
