@@ -10,7 +10,9 @@ std::optional<EmbeddedBlockRange> EmbeddedBlockOf(const TEmbeddedConfig& config,
   const std::uint64_t begin =
       static_cast<std::uint64_t>(config.SkinOffset) + static_cast<std::uint64_t>(config.SkinSize);
   const std::uint64_t end = file_size - kTrailerSize;
-  if (begin >= end) return std::nullopt;
+  // Nothing starts at 0, where the program itself lies: a trailer written without skin
+  // values (all 0) would otherwise have the launcher read its own code as records.
+  if (begin == 0 || begin >= end) return std::nullopt;
   return EmbeddedBlockRange{begin, end};
 }
 

@@ -17,7 +17,8 @@ struct EmbeddedBlockRange {
 };
 
 // The block between the skin's end and the trailer of a file of `file_size` bytes;
-// nothing when that range is empty or the skin values point outside the file.
+// nothing when that range is empty, starts at 0 (skin values never set) or the skin
+// values point outside the file.
 std::optional<EmbeddedBlockRange> EmbeddedBlockOf(const TEmbeddedConfig& config, std::uint64_t file_size);
 
 // Opens `launcher` and unpacks its block (see ExtractEmbeddedFiles). Throws
