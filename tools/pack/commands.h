@@ -16,5 +16,7 @@ void AddSiteCommands(CLI::App& app, PackContext& ctx);
 void AddMinipackCommands(CLI::App& app, PackContext& ctx);
 void AddMiniServeCommands(CLI::App& app, PackContext& ctx);
 void AddSkinCommands(CLI::App& app, PackContext& ctx);
+void AddEmbedCommands(CLI::App& app, PackContext& ctx);
+void AddAssembleCommands(CLI::App& app, PackContext& ctx);
 
 }  // namespace brevlin::pack

@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
   AddMinipackCommands(app, ctx);
   AddMiniServeCommands(app, ctx);
   AddSkinCommands(app, ctx);
+  AddEmbedCommands(app, ctx);
+  AddAssembleCommands(app, ctx);
 
   try {
     app.parse(argc, argv);
