@@ -114,7 +114,8 @@ TEST_F(Win32HostTest, PostedClickPressesTheButtonWhileTheLoopSleepsInTheIoContex
     PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
     PostMessageW(hwnd, WM_LBUTTONUP, 0, At(x, y));
   });
-  const auto run = TurnUntil(*loop, [&] { return clicks == 1; }, 5s);
+  const auto run = TurnUntil(
+      *loop, [&] { return clicks == 1; }, 5s);
   user.join();
   EXPECT_TRUE(run.done);
   EXPECT_FALSE(run.expired) << "the posted click did not wake the loop: the time limit did";
@@ -244,7 +245,9 @@ TEST_F(Win32HostTest, LayeredWindowShowsThePictureWithItsAlpha) {
   // (no widget lies under it).
   const Rect over{300, 200, 60, 40};
   loop->RunPending();
-  ASSERT_TRUE(TurnUntil(*loop, [&] { return ScreenPixel(over.x + 45, over.y + 20) == back; }, 3s).done);
+  ASSERT_TRUE(TurnUntil(
+                  *loop, [&] { return ScreenPixel(over.x + 45, over.y + 20) == back; }, 3s)
+                  .done);
   Window backdrop(*loop, WindowSpec{"backdrop", over, true, false, false});
   backdrop.Show();
   Image picture(over.width, over.height, 0);  // the right half stays transparent
@@ -257,7 +260,9 @@ TEST_F(Win32HostTest, LayeredWindowShowsThePictureWithItsAlpha) {
   EXPECT_TRUE(GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_LAYERED);
   // The kit's frames no longer replace the picture.
   loop->RunPending();
-  EXPECT_TRUE(TurnUntil(*loop, [&] { return ScreenPixel(over.x + 10, over.y + 20) == red; }, 3s).done);
+  EXPECT_TRUE(TurnUntil(
+                  *loop, [&] { return ScreenPixel(over.x + 10, over.y + 20) == red; }, 3s)
+                  .done);
   EXPECT_EQ(ScreenPixel(over.x + 45, over.y + 20), back);
 }
 

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <numbers>
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/cpu_time.h"
 #include "ui/kit/button.h"
 #include "ui/kit/check_box.h"
 #include "ui/kit/combo_box.h"
@@ -373,19 +373,19 @@ int main(int argc, char** argv) {
           },
           false);
     }
-    std::clock_t cpu_start = 0;
+    double cpu_start = 0;
     std::uint32_t wall_start = 0;
     if (opt.idle_cpu_ms > 0) {
       window.spinner->SetAnimate(false);
       loop.RunPending();  // the first frame is no idle work
-      cpu_start = std::clock();
+      cpu_start = brevlin::platform::ProcessCpuMs();
       wall_start = loop.Now();
       loop.StartTimer(
           static_cast<std::uint32_t>(opt.idle_cpu_ms), [&] { loop.Quit(); }, false);
     }
     loop.Run();
     if (opt.idle_cpu_ms > 0) {
-      double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+      const double cpu_ms = brevlin::platform::ProcessCpuMs() - cpu_start;
       std::printf("idle: %.1f ms CPU in %u ms\n", cpu_ms, loop.Now() - wall_start);
     }
   }

@@ -61,7 +61,6 @@ struct Win32Host::Impl {
 };
 
 // The window procedure's work, on the message thread (win32_messages.cc).
-LRESULT HandleWindowMessage(Win32Host::Impl& host, Win32Window::State& w, HWND hwnd, UINT msg, WPARAM wp,
-                            LPARAM lp);
+LRESULT HandleWindowMessage(Win32Host::Impl& host, Win32Window::State& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 }  // namespace brevlin::platform

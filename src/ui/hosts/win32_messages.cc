@@ -117,8 +117,7 @@ void Simple(Win32Host::Impl& host, Win32Window::State& w, EventType type) {
 
 }  // namespace
 
-LRESULT HandleWindowMessage(Win32Host::Impl& host, Win32Window::State& w, HWND hwnd, UINT msg, WPARAM wp,
-                            LPARAM lp) {
+LRESULT HandleWindowMessage(Win32Host::Impl& host, Win32Window::State& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -133,8 +132,8 @@ LRESULT HandleWindowMessage(Win32Host::Impl& host, Win32Window::State& w, HWND h
           bi.bmiHeader.biPlanes = 1;
           bi.bmiHeader.biBitCount = 32;
           bi.bmiHeader.biCompression = BI_RGB;
-          SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(w.frame.width()), static_cast<DWORD>(w.frame.height()), 0,
-                            0, 0, static_cast<UINT>(w.frame.height()), w.frame.data(), &bi, DIB_RGB_COLORS);
+          SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(w.frame.width()), static_cast<DWORD>(w.frame.height()), 0, 0,
+                            0, static_cast<UINT>(w.frame.height()), w.frame.data(), &bi, DIB_RGB_COLORS);
         }
       }
       EndPaint(hwnd, &ps);

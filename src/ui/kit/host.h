@@ -1,7 +1,8 @@
 // The seam between the kit and a window system. A host creates native windows, shows
 // finished frames in them and hands over input as an event queue; the kit does all the
-// drawing, layout and behaviour. Hosts: the offscreen host (tests, portable) and the
-// SDL2 host, both in ui/hosts. Keep this narrow so each host stays small.
+// drawing, layout and behaviour. Hosts: the offscreen host (tests, portable), the SDL2
+// host (Linux) and the Win32 host, all in ui/hosts. Keep this narrow so each host stays
+// small.
 #pragma once
 
 #include <cstdint>
