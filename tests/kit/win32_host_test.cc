@@ -230,6 +230,21 @@ TEST_F(Win32HostTest, DraggingMovesTheWindowWithTheMouse) {
   EXPECT_EQ(captured, nullptr);
 }
 
+// Minimising moves a window far off the screen (-32000) before it reports the size
+// change; the kit must keep the place it returns to.
+TEST_F(Win32HostTest, MinimizedWindowKeepsItsPlace) {
+  const Rect start = window->host_window().Bounds();
+  window->Minimize();  // the system's messages are queued as kit events before this returns
+  ASSERT_TRUE(IsIconic(hwnd));
+  loop->RunPending();
+  EXPECT_EQ(window->left(), start.x);
+  EXPECT_EQ(window->top(), start.y);
+  host->RunOnMessageThread([&] { ShowWindow(hwnd, SW_RESTORE); });
+  loop->RunPending();
+  EXPECT_EQ(window->host_window().Bounds(), start);
+  EXPECT_EQ(window->left(), start.x);
+}
+
 // Read from the screen: a layered window's picture is not in its window DC.
 Pixel ScreenPixel(int x, int y) {
   HDC screen = GetDC(nullptr);

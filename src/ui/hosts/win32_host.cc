@@ -343,7 +343,7 @@ std::optional<kit::Image> Win32Host::Capture(std::uint32_t window_id) {
       if (dib.ok() && BitBlt(dib.dc, 0, 0, width, height, screen, 0, 0, SRCCOPY)) {
         GdiFlush();
         kit::Image img(width, height);
-        // What the screen shows is opaque; the screen's DIB leaves the top byte unset.
+        // What a window shows is opaque; the DC leaves the top byte unset.
         for (int i = 0; i < width * height; ++i) img.data()[i] = dib.pixels()[i] | 0xFF000000u;
         shot = std::move(img);
       }

@@ -71,7 +71,8 @@ class Win32Host : public kit::Host {
   std::vector<kit::DisplayMode> DisplayModes() override;
   kit::DisplayMode DesktopMode() override;
 
-  // What the screen shows in a window's client area (screenshots).
+  // What a window's client area holds (screenshots), read through the window's own DC;
+  // a layered window's picture is not there.
   std::optional<kit::Image> Capture(std::uint32_t window_id);
 
   // Runs `fn` on the message thread and returns when it is done.

@@ -226,7 +226,9 @@ LRESULT HandleWindowMessage(Win32Host::Impl& host, Win32Window::State& w, HWND h
       ev.window = w.id;
       ev.x = GET_X_LPARAM(lp);  // the client area's screen position
       ev.y = GET_Y_LPARAM(lp);
-      if (!w.minimized) host.Push(std::move(ev));
+      // A minimised window is parked where the system keeps icons (-32000 on Windows);
+      // the place it returns to is reported again on restoring, before WM_SIZE.
+      if (!IsIconic(hwnd)) host.Push(std::move(ev));
       return 0;
     }
     case WM_SIZE:
