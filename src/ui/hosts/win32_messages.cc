@@ -100,12 +100,37 @@ void TakeCharacter(Win32Host::Impl& host, Win32Window::State& w, wchar_t unit) {
   host.Push(std::move(ev));
 }
 
-void Mouse(Win32Host::Impl& host, Win32Window::State& w, HWND hwnd, EventType type, MouseButton button, LPARAM lp,
-           int clicks = 1) {
-  Event ev = MouseEvent(type, w, hwnd, ClientPoint(lp));
-  ev.button = button;
-  ev.clicks = clicks;
-  host.Push(std::move(ev));
+// The button messages; with CS_DBLCLKS the second press of a double click comes as
+// WM_xBUTTONDBLCLK instead of WM_xBUTTONDOWN.
+struct ButtonMessage {
+  UINT msg;
+  EventType type;
+  MouseButton button;
+  int clicks;
+};
+constexpr ButtonMessage kButtonMessages[] = {
+    {WM_LBUTTONDOWN, EventType::kMouseDown, MouseButton::kLeft, 1},
+    {WM_LBUTTONDBLCLK, EventType::kMouseDown, MouseButton::kLeft, 2},
+    {WM_LBUTTONUP, EventType::kMouseUp, MouseButton::kLeft, 1},
+    {WM_RBUTTONDOWN, EventType::kMouseDown, MouseButton::kRight, 1},
+    {WM_RBUTTONDBLCLK, EventType::kMouseDown, MouseButton::kRight, 2},
+    {WM_RBUTTONUP, EventType::kMouseUp, MouseButton::kRight, 1},
+    {WM_MBUTTONDOWN, EventType::kMouseDown, MouseButton::kMiddle, 1},
+    {WM_MBUTTONDBLCLK, EventType::kMouseDown, MouseButton::kMiddle, 2},
+    {WM_MBUTTONUP, EventType::kMouseUp, MouseButton::kMiddle, 1},
+};
+
+// Queues the event of a button message; false when `msg` is none.
+bool TakeButton(Win32Host::Impl& host, Win32Window::State& w, HWND hwnd, UINT msg, LPARAM lp) {
+  for (const ButtonMessage& b : kButtonMessages) {
+    if (b.msg != msg) continue;
+    Event ev = MouseEvent(b.type, w, hwnd, ClientPoint(lp));
+    ev.button = b.button;
+    ev.clicks = b.clicks;
+    host.Push(std::move(ev));
+    return true;
+  }
+  return false;
 }
 
 void Simple(Win32Host::Impl& host, Win32Window::State& w, EventType type) {
@@ -118,6 +143,7 @@ void Simple(Win32Host::Impl& host, Win32Window::State& w, EventType type) {
 }  // namespace
 
 LRESULT HandleWindowMessage(Win32Host::Impl& host, Win32Window::State& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (TakeButton(host, w, hwnd, msg, lp)) return 0;
   switch (msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -146,38 +172,11 @@ LRESULT HandleWindowMessage(Win32Host::Impl& host, Win32Window::State& w, HWND h
         TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, hwnd, 0};
         w.tracking_leave = TrackMouseEvent(&t) != FALSE;
       }
-      Mouse(host, w, hwnd, EventType::kMouseMove, MouseButton::kNone, lp);
+      host.Push(MouseEvent(EventType::kMouseMove, w, hwnd, ClientPoint(lp)));
       return 0;
     case WM_MOUSELEAVE:
       w.tracking_leave = false;
       Simple(host, w, EventType::kMouseLeave);
-      return 0;
-    case WM_LBUTTONDOWN:
-      Mouse(host, w, hwnd, EventType::kMouseDown, MouseButton::kLeft, lp);
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      Mouse(host, w, hwnd, EventType::kMouseDown, MouseButton::kLeft, lp, 2);
-      return 0;
-    case WM_LBUTTONUP:
-      Mouse(host, w, hwnd, EventType::kMouseUp, MouseButton::kLeft, lp);
-      return 0;
-    case WM_RBUTTONDOWN:
-      Mouse(host, w, hwnd, EventType::kMouseDown, MouseButton::kRight, lp);
-      return 0;
-    case WM_RBUTTONDBLCLK:
-      Mouse(host, w, hwnd, EventType::kMouseDown, MouseButton::kRight, lp, 2);
-      return 0;
-    case WM_RBUTTONUP:
-      Mouse(host, w, hwnd, EventType::kMouseUp, MouseButton::kRight, lp);
-      return 0;
-    case WM_MBUTTONDOWN:
-      Mouse(host, w, hwnd, EventType::kMouseDown, MouseButton::kMiddle, lp);
-      return 0;
-    case WM_MBUTTONDBLCLK:
-      Mouse(host, w, hwnd, EventType::kMouseDown, MouseButton::kMiddle, lp, 2);
-      return 0;
-    case WM_MBUTTONUP:
-      Mouse(host, w, hwnd, EventType::kMouseUp, MouseButton::kMiddle, lp);
       return 0;
     case WM_MOUSEWHEEL: {
       // Fine-grained wheels send parts of a notch: they add up until a whole one is there.
