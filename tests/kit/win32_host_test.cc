@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <asio/io_context.hpp>
 #include <asio/steady_timer.hpp>
@@ -120,6 +121,66 @@ TEST_F(Win32HostTest, PostedClickPressesTheButtonWhileTheLoopSleepsInTheIoContex
   EXPECT_TRUE(run.done);
   EXPECT_FALSE(run.expired) << "the posted click did not wake the loop: the time limit did";
   EXPECT_LT(run.turns, 50);
+}
+
+// Writes down the mouse events it gets, as "down left 1 @5,6".
+class MouseRecorder : public Widget {
+ public:
+  std::vector<std::string> seen;
+  void MouseDown(const MouseEvent& ev) override { Note("down", ev, std::to_string(ev.clicks)); }
+  void MouseUp(const MouseEvent& ev) override { Note("up", ev, ""); }
+  bool MouseWheel(const MouseEvent& ev) override {
+    Note("wheel", ev, std::to_string(ev.wheel));
+    return true;
+  }
+
+ private:
+  void Note(const char* what, const MouseEvent& ev, const std::string& detail) {
+    static const char* const kButtons[] = {"", "left ", "right ", "middle "};
+    seen.push_back(std::string(what) + " " + kButtons[static_cast<int>(ev.button)] + detail + " @" +
+                   std::to_string(ev.pos.x) + "," + std::to_string(ev.pos.y));
+  }
+};
+
+TEST_F(Win32HostTest, MouseMessagesBecomeButtonsClicksAndWheelNotches) {
+  auto& recorder = window->Add<MouseRecorder>();
+  recorder.SetBounds({200, 10, 100, 80});
+  const int x = 205, y = 16;  // the recorder's (5, 6)
+  // The wheel reports the mouse in screen coordinates.
+  const Rect at = window->host_window().Bounds();
+  const LPARAM wheel_at = At(at.x + x, at.y + y);
+  struct Message {
+    UINT msg;
+    WPARAM wp;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Message> messages;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"left click", {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}}, {"down left 1 @5,6", "up left  @5,6"}},
+      {"double click",
+       {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}, {WM_LBUTTONDBLCLK, MK_LBUTTON}, {WM_LBUTTONUP, 0}},
+       {"down left 1 @5,6", "up left  @5,6", "down left 2 @5,6", "up left  @5,6"}},
+      {"right and middle",
+       {{WM_RBUTTONDOWN, MK_RBUTTON}, {WM_RBUTTONUP, 0}, {WM_MBUTTONDOWN, MK_MBUTTON}, {WM_MBUTTONUP, 0}},
+       {"down right 1 @5,6", "up right  @5,6", "down middle 1 @5,6", "up middle  @5,6"}},
+      {"wheel notches",
+       {{WM_MOUSEWHEEL, MAKEWPARAM(0, 240)}, {WM_MOUSEWHEEL, MAKEWPARAM(0, -120)}},
+       {"wheel 2 @5,6", "wheel -1 @5,6"}},
+      // A fine-grained wheel: three thirds of a notch make one.
+      {"wheel parts",
+       {{WM_MOUSEWHEEL, MAKEWPARAM(0, 40)}, {WM_MOUSEWHEEL, MAKEWPARAM(0, 40)}, {WM_MOUSEWHEEL, MAKEWPARAM(0, 40)}},
+       {"wheel 1 @5,6"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder.seen.clear();
+    for (const auto& m : c.messages) Send(m.msg, m.wp, m.msg == WM_MOUSEWHEEL ? wheel_at : At(x, y));
+    loop->RunPending();  // sent messages are queued as events before SendMessage returns
+    EXPECT_EQ(recorder.seen, c.expected);
+  }
 }
 
 TEST_F(Win32HostTest, CloseMessageAsksTheWindowToClose) {
