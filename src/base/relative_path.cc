@@ -11,9 +11,7 @@ constexpr bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a
 
 // Windows drops trailing dots and spaces from a segment, so "..." or ". ." could reach
 // the file system as "..": a segment of only dots and spaces is refused unless it is ".".
-bool DotsAndSpacesOnly(std::string_view segment) {
-  return segment.find_first_not_of(". ") == std::string_view::npos;
-}
+bool DotsAndSpacesOnly(std::string_view segment) { return segment.find_first_not_of(". ") == std::string_view::npos; }
 
 std::vector<std::string_view> Segments(std::string_view name) {
   std::vector<std::string_view> out;

@@ -98,11 +98,9 @@ TEST(RelativePath, LinkOnTheWayFindsPlantedLinks) {
     bool link;
   };
   const Case cases[] = {
-      {"real/deeper/new.txt", false},  // existing folders, then a missing file
-      {"missing/a/b", false},
-      {"real/escape/passwd", true},  // a folder link halfway
-      {"real/escape", true},
-      {"file-link", true},  // the target itself is a link (its target does not exist)
+      {"real/deeper/new.txt", false},                                // existing folders, then a missing file
+      {"missing/a/b", false},         {"real/escape/passwd", true},  // a folder link halfway
+      {"real/escape", true},          {"file-link", true},  // the target itself is a link (its target does not exist)
   };
   for (const Case& c : cases) EXPECT_EQ(LinkOnTheWay(dir.path(), c.relative), c.link) << c.relative;
 }
