@@ -70,7 +70,8 @@ std::vector<std::string> ListArchiveFiles(const std::filesystem::path& archive_f
   return names;
 }
 
-std::vector<std::string> ExtractArchive(const std::filesystem::path& archive_file, const std::filesystem::path& folder) {
+std::vector<std::string> ExtractArchive(const std::filesystem::path& archive_file,
+                                        const std::filesystem::path& folder) {
   // First pass: every name and kind checked before anything is written.
   {
     Reader a = Open(archive_file);

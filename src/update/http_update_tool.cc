@@ -21,8 +21,7 @@ bool HttpGetText(std::string_view AURL, std::string& Text) {
   }
 }
 
-THttpUpdateTool::THttpUpdateTool(TUpdateItem& AUpdateItem)
-    : TUpdateTool(AUpdateItem), FAddress(AUpdateItem.Url()) {}
+THttpUpdateTool::THttpUpdateTool(TUpdateItem& AUpdateItem) : TUpdateTool(AUpdateItem), FAddress(AUpdateItem.Url()) {}
 
 bool THttpUpdateTool::DoDownload() {
   ResetProgress();

@@ -121,8 +121,8 @@ std::string MakeRar5(const std::vector<Member>& members) {
   header(main);
   for (const Member& m : members) {
     std::string file;
-    Vint(file, 2);     // type: file header
-    Vint(file, 0x2);   // header flags: a data area follows
+    Vint(file, 2);    // type: file header
+    Vint(file, 0x2);  // header flags: a data area follows
     Vint(file, m.content.size());
     Vint(file, 0x4);  // file flags: data CRC-32 present
     Vint(file, m.content.size());

@@ -21,8 +21,8 @@ using testing::Member;
 constexpr ArchiveKind kKinds[] = {ArchiveKind::Zip, ArchiveKind::Rar4, ArchiveKind::Rar5};
 
 TEST(Archive, ListsAndExtractsEveryKindWithFoldersReplacingFiles) {
-  const std::vector<Member> members = {{"a.exe", "launcher bytes"}, {"sub/b.dat", std::string(70000, 'b')},
-                                       {"sub/deeper/c.txt", ""}};
+  const std::vector<Member> members = {
+      {"a.exe", "launcher bytes"}, {"sub/b.dat", std::string(70000, 'b')}, {"sub/deeper/c.txt", ""}};
   for (ArchiveKind kind : kKinds) {
     SCOPED_TRACE(testing::ArchiveKindName(kind));
     testing::TempDir dir;
