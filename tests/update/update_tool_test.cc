@@ -112,8 +112,8 @@ TEST_F(UpdateTest, AnHttpItemReplacesTheOldFileAndReportsEachStep) {
   EXPECT_EQ(outcomes[0].second.result, Result::urInstalled) << outcomes[0].second.reason;
   EXPECT_EQ(outcomes[0].second.bytes, content.size());
   EXPECT_EQ(ReadFile(game_ / "Data/f.dat"), content);
-  EXPECT_EQ(handler_.calls,
-            (std::vector<std::string>{"FileBegin", "正在检查：f.dat", "正在更新：f.dat", "更新完成：f.dat", "FileEnd"}));
+  EXPECT_EQ(handler_.calls, (std::vector<std::string>{"FileBegin", "正在检查：f.dat", "正在更新：f.dat",
+                                                      "更新完成：f.dat", "FileEnd"}));
   ASSERT_FALSE(handler_.progress.empty());
   EXPECT_EQ(handler_.progress.back().position, 50000);
   EXPECT_EQ(handler_.progress.back().total, 50000);
@@ -197,7 +197,8 @@ class ScopedTempFolder {
 };
 
 TEST_F(UpdateTest, ArchiveItemsInstallEveryMemberAndRemoveTheExtractionFolder) {
-  for (testing::ArchiveKind kind : {testing::ArchiveKind::Zip, testing::ArchiveKind::Rar4, testing::ArchiveKind::Rar5}) {
+  for (testing::ArchiveKind kind :
+       {testing::ArchiveKind::Zip, testing::ArchiveKind::Rar4, testing::ArchiveKind::Rar5}) {
     SCOPED_TRACE(testing::ArchiveKindName(kind));
     testing::TempDir game;
     ScopedTempFolder temp;
