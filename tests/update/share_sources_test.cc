@@ -25,7 +25,7 @@ TEST(ShareMarkers, BaiduLinkFollowsTheEscapedDlinkMarker) {
       {R"(x{\"dlink\":\"http:\\\\d.example\\\\f.rar\",\"x\":1})", R"(http:d.examplef.rar\)"},
       {R"(a \"dlink\":\"http://h/f\" b)", R"(http://h/f\)"},
       {R"(a \"dlink\":\"http://h/f)", R"(http://h/)"},  // no closing quote: the last character is dropped
-      {R"("dlink":"http://h/f")", std::nullopt},         // unescaped: not the marker
+      {R"("dlink":"http://h/f")", std::nullopt},        // unescaped: not the marker
       {"", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(BaiduDownloadLink(c.page), c.link) << c.page;
@@ -99,7 +99,8 @@ TEST(AlbumPicture, ThePayloadIsReadFromTheTopRowDownAndEndsAfterItsLength) {
   EXPECT_THROW(AlbumPicturePayload(Bytes("<html>gone</html>")), AlbumPictureError);
 }
 
-std::string DetailPage(const std::vector<std::pair<std::string, std::string>>& pictures, bool drop_last_address = false) {
+std::string DetailPage(const std::vector<std::pair<std::string, std::string>>& pictures,
+                       bool drop_last_address = false) {
   std::string page = "{\"list\":[";
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     page += "{\"picture_name\":\"" + pictures[i].first + "\"";
@@ -134,9 +135,8 @@ TEST_F(UpdateTest, ABaiduShareInstallsTheLinkedFileAndRecordsTheAddress) {
 
 TEST_F(UpdateTest, A360ShareAsksTheServiceForTheAddress) {
   site_.Route("/s/abc", Served("var conf = { surl : 'abc', nid : '77', };"));
-  site_.Route("/share/downloadfile?nid=77&shorturl=abc",
-              Served(R"({"data":{"downloadurl":"http:\/\/127.0.0.1:)" + std::to_string(site_.Port()) +
-                     R"(\/real.bin"}})"));
+  site_.Route("/share/downloadfile?nid=77&shorturl=abc", Served(R"({"data":{"downloadurl":"http:\/\/127.0.0.1:)" +
+                                                                std::to_string(site_.Port()) + R"(\/real.bin"}})"));
   site_.Route("/real.bin", Served("from 360"));
   site_.Route("/s/nonid", Served("var conf = { surl : 'abc' };"));
   Add({"a.dat", site_.Url("/s/abc"), "", "", false, dt360NetDisk});
@@ -158,7 +158,8 @@ TEST_F(UpdateTest, AnAlbumJoinsItsPicturesInNameOrder) {
   site_.Route("/p/2", Served(PictureWith(file.substr(20, 30), 4, 4)));
   site_.Route("/p/3", Served(PictureWith(file.substr(50), 6, 4)));  // a partial last picture
   const std::string prefix = "http:\\/\\/127.0.0.1:" + std::to_string(site_.Port()) + "\\/p\\/";
-  site_.Route("/picture/detail/SIGN", Served(DetailPage({{"b", prefix + "2"}, {"a", prefix + "1"}, {"C", prefix + "3"}})));
+  site_.Route("/picture/detail/SIGN",
+              Served(DetailPage({{"b", prefix + "2"}, {"a", prefix + "1"}, {"C", prefix + "3"}})));
   Add({"f.dat", site_.Url("/album"), Md5Of(file), "", false, dkAlbum});
   const auto outcomes = Run();
   ASSERT_EQ(outcomes.size(), 1u);
