@@ -1,7 +1,10 @@
 #include "base/relative_path.h"
 
+#include <algorithm>
 #include <system_error>
 #include <vector>
+
+#include "base/text.h"
 
 namespace brevlin {
 namespace {
@@ -30,10 +33,7 @@ std::vector<std::string_view> Segments(std::string_view name) {
 
 std::optional<std::string> RelativePathFault(std::string_view name) {
   if (name.empty()) return "empty name";
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return "control character";
-  }
+  if (std::any_of(name.begin(), name.end(), IsControlByte)) return "control character";
   // Covers "/x", "\x" and the UNC and device forms "\\server\share", "\\?\C:\x".
   if (IsSeparator(name.front())) return "absolute path";
   // "C:x" is relative to drive C's current folder on Windows: still outside ours.
@@ -49,13 +49,21 @@ std::optional<std::string> RelativePathFault(std::string_view name) {
 
 std::filesystem::path SafeRelativePath(std::string_view name) {
   if (const auto fault = RelativePathFault(name)) {
-    throw UnsafePathError("unsafe name \"" + std::string(name) + "\": " + *fault);
+    throw UnsafePathError("unsafe name \"" + ShowControls(name) + "\": " + *fault);
   }
   std::filesystem::path out;
   for (const std::string_view segment : Segments(name)) {
     out /= std::filesystem::path(std::u8string(segment.begin(), segment.end()));
   }
   return out;
+}
+
+std::filesystem::path SafeRelativeFolder(std::string_view name) {
+  // The base ends with a separator and doubled separators collapse, so a leading one
+  // ("\\Data") still means below the base.
+  while (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
+  if (Segments(name).empty()) return {};  // "", "\\", "./": the base folder itself
+  return SafeRelativePath(name);
 }
 
 std::filesystem::path JoinBelow(const std::filesystem::path& base, std::string_view name) {

@@ -28,6 +28,12 @@ std::optional<std::string> RelativePathFault(std::string_view name);
 // the name and the fault.
 std::filesystem::path SafeRelativePath(std::string_view name);
 
+// A folder name as update lists and embedded records give it, joined to a base that ends
+// with a separator: leading separators are dropped ("\\Data\\" is Data below the base),
+// and what names the base itself ("", "\\", "./") gives an empty path; the rest is
+// SafeRelativePath(name).
+std::filesystem::path SafeRelativeFolder(std::string_view name);
+
 // base / SafeRelativePath(name). Purely lexical: see LinkOnTheWay for links that already
 // sit inside `base`.
 std::filesystem::path JoinBelow(const std::filesystem::path& base, std::string_view name);

@@ -60,4 +60,27 @@ constexpr std::string_view TrimControls(std::string_view s) {
   return s;
 }
 
+constexpr bool IsControlByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// The text for a message, each control byte shown as \xNN, so that a name from outside
+// neither cuts the message short (a zero byte) nor breaks a log line.
+inline std::string ShowControls(std::string_view s) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : s) {
+    if (IsControlByte(c)) {
+      const auto byte = static_cast<unsigned char>(c);
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace brevlin

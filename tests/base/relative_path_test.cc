@@ -76,13 +76,33 @@ TEST(RelativePath, AcceptsBothSeparatorsAndSpellsTheSystemsOwn) {
   }
 }
 
+TEST(RelativePath, AFolderNameMayNameTheBaseItself) {
+  for (const char* base_itself : {"", "\\", "/", "./", ".\\.", "//"}) {
+    EXPECT_EQ(SafeRelativeFolder(base_itself), fs::path()) << base_itself;
+  }
+  EXPECT_EQ(SafeRelativeFolder("\\Data\\"), fs::path("Data"));  // the leading separator of an update list's Path
+  EXPECT_EQ(SafeRelativeFolder("//server/share"), fs::path("server") / "share");  // below the base all the same
+  for (const char* refused : {"..", "\\..\\x", "C:\\x", "a\nb", "/C:/x"}) {
+    EXPECT_THROW(SafeRelativeFolder(refused), UnsafePathError) << refused;
+  }
+}
+
 TEST(RelativePath, TheFaultNamesTheName) {
-  try {
-    SafeRelativePath("../../up.dll");
-    FAIL() << "no throw";
-  } catch (const UnsafePathError& error) {
-    EXPECT_NE(std::string(error.what()).find("../../up.dll"), std::string::npos) << error.what();
-    EXPECT_NE(std::string(error.what()).find("\"..\" segment"), std::string::npos) << error.what();
+  struct Case {
+    std::string name, message;
+  };
+  const Case cases[] = {
+      {"../../up.dll", "unsafe name \"../../up.dll\": \"..\" segment"},
+      // Control bytes are spelt out: a zero byte would end the message, a line feed split the log line.
+      {"a\0b\n.dll"s, "unsafe name \"a\\x00b\\x0A.dll\": control character"},
+  };
+  for (const Case& c : cases) {
+    try {
+      SafeRelativePath(c.name);
+      ADD_FAILURE() << "no throw for " << c.message;
+    } catch (const UnsafePathError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
   }
 }
 
