@@ -7,6 +7,7 @@
 #include "base/text.h"
 
 namespace brevlin {
+inline namespace checked_paths {
 namespace {
 
 constexpr bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -82,4 +83,5 @@ bool LinkOnTheWay(const std::filesystem::path& base, const std::filesystem::path
   return false;
 }
 
+}  // namespace checked_paths
 }  // namespace brevlin

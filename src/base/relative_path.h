@@ -12,6 +12,9 @@
 #include <string_view>
 
 namespace brevlin {
+// Apart from imagelib/path_names.h's SafeRelativePath (same name, optional result): a
+// program links both, so the two must not share a symbol.
+inline namespace checked_paths {
 
 class UnsafePathError : public std::runtime_error {
  public:
@@ -43,4 +46,5 @@ std::filesystem::path JoinBelow(const std::filesystem::path& base, std::string_v
 // such a target: an archive could plant "a" -> "/etc" and then write "a/passwd".
 bool LinkOnTheWay(const std::filesystem::path& base, const std::filesystem::path& relative);
 
+}  // namespace checked_paths
 }  // namespace brevlin
