@@ -80,7 +80,8 @@ void InflateData(std::istream& in, std::uint32_t size, std::ofstream& out, const
     z.avail_out = static_cast<uInt>(kCopyBuffer);
     status = inflate(&z, Z_NO_FLUSH);
     if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
-      throw WriteError(std::string("the zlib stream is damaged: ") + (z.msg ? z.msg : "error " + std::to_string(status)));
+      throw WriteError(std::string("the zlib stream is damaged: ") +
+                       (z.msg ? z.msg : "error " + std::to_string(status)));
     }
     Store(out, output.get(), kCopyBuffer - z.avail_out, target);
   }
@@ -110,7 +111,8 @@ bool Exists(const fs::path& file) {
   return fs::exists(fs::symlink_status(file, error));
 }
 
-EmbeddedFileResult ExtractOne(std::istream& in, const EmbeddedFileRecord& record, const EmbeddedExtractContext& context) {
+EmbeddedFileResult ExtractOne(std::istream& in, const EmbeddedFileRecord& record,
+                              const EmbeddedExtractContext& context) {
   EmbeddedFileResult result{record, {}, EmbeddedOutcome::Empty, {}};
   if (record.Size == 0) return result;
   const auto fail = [&](EmbeddedOutcome outcome, std::string message) {

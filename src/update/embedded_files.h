@@ -21,19 +21,19 @@ struct EmbeddedExtractContext {
 };
 
 enum class EmbeddedOutcome {
-  Written,   // the file was written (and unpacked, for a zip file)
-  Kept,      // the file exists and the record does not ask to replace it
-  Empty,     // Size 0: nothing to write
-  InUse,     // the existing file could not be deleted
-  Refused,   // the name would leave the game folder
-  Failed,    // writing, inflating or unpacking failed
+  Written,  // the file was written (and unpacked, for a zip file)
+  Kept,     // the file exists and the record does not ask to replace it
+  Empty,    // Size 0: nothing to write
+  InUse,    // the existing file could not be deleted
+  Refused,  // the name would leave the game folder
+  Failed,   // writing, inflating or unpacking failed
 };
 
 struct EmbeddedFileResult {
   EmbeddedFileRecord Record;
   std::filesystem::path Target;  // empty when the name was refused or Size is 0
   EmbeddedOutcome Outcome = EmbeddedOutcome::Failed;
-  std::string Message;           // what went to the log, for InUse, Refused and Failed
+  std::string Message;  // what went to the log, for InUse, Refused and Failed
 };
 
 // Reads the records from the stream's position (the block's start) up to `block_end`

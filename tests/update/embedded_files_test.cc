@@ -131,14 +131,10 @@ TEST(EmbeddedFiles, RefusesNamesThatLeaveTheGameFolderAndGoesOn) {
     std::string res_folder;
   };
   const Case cases[] = {
-      {Rec("..\\..", "evil.dll"), "Res"},
-      {Rec("Data\\..\\..", "evil.dll"), "Res"},
-      {Rec("C:\\Windows", "evil.dll"), "Res"},
-      {Rec("Data", ".."), "Res"},
-      {Rec("Data", "a\\.."), "Res"},
-      {Rec("Data", ""), "Res"},
-      {Rec("$", "evil.dll"), "..\\"},
-      {Rec("$x", "evil.dll"), "C:\\Res"},
+      {Rec("..\\..", "evil.dll"), "Res"},      {Rec("Data\\..\\..", "evil.dll"), "Res"},
+      {Rec("C:\\Windows", "evil.dll"), "Res"}, {Rec("Data", ".."), "Res"},
+      {Rec("Data", "a\\.."), "Res"},           {Rec("Data", ""), "Res"},
+      {Rec("$", "evil.dll"), "..\\"},          {Rec("$x", "evil.dll"), "C:\\Res"},
   };
   for (const Case& c : cases) {
     EmbeddedBlock block;
@@ -201,8 +197,9 @@ TEST(EmbeddedFiles, ZipFilesBelowTheGameFolderAreUnpacked) {
   EmbeddedBlock block;
   block.Add(Rec("Data", "skins.zip"), "PK").Add(Rec("zipped", "plain.txt"), "t").Add(Rec("Data", "plain.txt"), "p");
   const Unpacked got = Extract(block, home);
-  EXPECT_EQ(got.unzipped, (std::vector<std::pair<fs::path, fs::path>>{{home / "Data" / "skins.zip", home / "Data"},
-                                                                       {home / "zipped" / "plain.txt", home / "zipped"}}));
+  EXPECT_EQ(got.unzipped,
+            (std::vector<std::pair<fs::path, fs::path>>{{home / "Data" / "skins.zip", home / "Data"},
+                                                        {home / "zipped" / "plain.txt", home / "zipped"}}));
   EXPECT_EQ(ReadFile(home / "Data/skins.zip"), "PK");  // the zip file stays
 
   EmbeddedBlock bad;

@@ -45,9 +45,9 @@ TEST_F(UpdateTest, AFailureEscapingTheManagerEndsInAnErrorStatus) {
   const UpdateFlowContext context{info_, game_.path(), handler, hosts_};
   EXPECT_NO_THROW(UpdateSysFiles(context));
   EXPECT_NO_THROW(UpdateBgFiles(context));
-  EXPECT_EQ(handler.calls, (std::vector<std::string>{"BeginClass 1", "Print 1 " + DecryptText(stored::update::kSysUpdateFailed),
-                                                     "BeginClass 1",
-                                                     "Print 1 " + DecryptText(stored::update::kBgUpdateFailed)}));
+  EXPECT_EQ(handler.calls,
+            (std::vector<std::string>{"BeginClass 1", "Print 1 " + DecryptText(stored::update::kSysUpdateFailed),
+                                      "BeginClass 1", "Print 1 " + DecryptText(stored::update::kBgUpdateFailed)}));
 }
 
 TEST_F(UpdateTest, OnDemandFilesAreRegisteredOncePerNameFirstWins) {

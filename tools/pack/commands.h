@@ -15,5 +15,6 @@ void AddLibCommands(CLI::App& app, PackContext& ctx);
 void AddSiteCommands(CLI::App& app, PackContext& ctx);
 void AddMinipackCommands(CLI::App& app, PackContext& ctx);
 void AddMiniServeCommands(CLI::App& app, PackContext& ctx);
+void AddUpdatesCommands(CLI::App& app, PackContext& ctx);
 
 }  // namespace brevlin::pack

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   AddSiteCommands(app, ctx);
   AddMinipackCommands(app, ctx);
   AddMiniServeCommands(app, ctx);
+  AddUpdatesCommands(app, ctx);
 
   try {
     app.parse(argc, argv);
