@@ -66,8 +66,9 @@ class PackUpdates : public ::testing::Test {
     game_.Write("Data/z.dat", "old zip member");
   }
   ProcessResult Run(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--keys", BREVLIN_KEYS_FILE_FOR_TESTS, "updates", "run",
-                                     site_.Url("/ServerInfo.txt"), "--game-dir", game_.path().string()};
+    std::vector<std::string> args = {
+        "--keys",     BREVLIN_KEYS_FILE_FOR_TESTS, "updates", "run", site_.Url("/ServerInfo.txt"),
+        "--game-dir", game_.path().string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return Pack(args);
   }
@@ -86,10 +87,8 @@ TEST_F(PackUpdates, InstallsPlainZipAndRarItemsAndRefusesAWrongDigestAndAnUnsafe
     std::uint64_t bytes;
   };
   const Expected expected[] = {
-      {"plain.dat", "update", "installed", 13},
-      {"z.dat", "update", "installed", 0},
-      {"sub/r.dat", "update", "installed", 0},
-      {"wrong.dat", "update", "refused", 23},
+      {"plain.dat", "update", "installed", 13},   {"z.dat", "update", "installed", 0},
+      {"sub/r.dat", "update", "installed", 0},    {"wrong.dat", "update", "refused", 23},
       {"../escape.dat", "refused", "refused", 0},
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
