@@ -20,7 +20,12 @@ class SelfUpdateTest : public UpdateTest {
  protected:
   void SetUp() override { running_ = game_.Write("Brevlin", "running launcher"); }
   bool Update() {
-    SelfUpdateContext context{info_, game_.path(), running_, 4242, handler_, hosts_,
+    SelfUpdateContext context{info_,
+                              game_.path(),
+                              running_,
+                              4242,
+                              handler_,
+                              hosts_,
                               [this](const SelfUpdatePlan& plan, const ScriptText& script) {
                                 plan_ = plan;
                                 batch_ = script.Text(ScriptDialect::WindowsBatch);
