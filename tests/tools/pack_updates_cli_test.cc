@@ -6,13 +6,13 @@
 #include <sstream>
 
 #include "crypto/keys.h"
-#include "crypto/md5.h"
 #include "model/server_info.h"
 #include "model/server_info_text.h"
 #include "pack_process.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 #include "update/archive_fixtures.h"  // tests/update
+#include "update/update_fixture.h"    // tests/update
 
 namespace brevlin {
 namespace {
@@ -21,15 +21,8 @@ using testing::Pack;
 using testing::ProcessResult;
 using testing::ReadFile;
 
-std::string Md5(std::string_view s) {
-  return Md5Hex(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
-}
-
-testing::HttpReply Served(std::string body) {
-  testing::HttpReply r;
-  r.body = std::move(body);
-  return r;
-}
+using testing::Served;
+const auto& Md5 = testing::Md5Of;
 
 void AddItem(TServerInfo& info, std::string file, std::string url, std::string code, bool zip = false,
              std::string path = "") {
