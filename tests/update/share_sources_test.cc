@@ -55,7 +55,7 @@ std::string PictureWith(std::string_view payload, int width, int height, std::op
     const std::string part = stream.substr(r * row, row);
     rows[r].replace(0, part.size(), part);
   }
-  auto le = [](std::string& out, std::uint32_t v, int n) {
+  auto le = [](std::string& out, std::uint64_t v, int n) {
     for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
   };
   std::string bmp = "BM";
