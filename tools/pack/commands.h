@@ -18,5 +18,6 @@ void AddMiniServeCommands(CLI::App& app, PackContext& ctx);
 void AddSkinCommands(CLI::App& app, PackContext& ctx);
 void AddEmbedCommands(CLI::App& app, PackContext& ctx);
 void AddAssembleCommands(CLI::App& app, PackContext& ctx);
+void AddUpdatesCommands(CLI::App& app, PackContext& ctx);
 
 }  // namespace brevlin::pack

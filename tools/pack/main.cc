@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   AddSkinCommands(app, ctx);
   AddEmbedCommands(app, ctx);
   AddAssembleCommands(app, ctx);
+  AddUpdatesCommands(app, ctx);
 
   try {
     app.parse(argc, argv);
