@@ -258,8 +258,6 @@ double ExtendedToDouble(const ExtendedBytes& bytes) {
   return sign * std::ldexp(static_cast<double>(p.mantissa), unbiased - 63);
 }
 
-bool ExtendedIsDouble(const ExtendedBytes& bytes) {
-  return DoubleToExtended(ExtendedToDouble(bytes)) == bytes;
-}
+bool ExtendedIsDouble(const ExtendedBytes& bytes) { return DoubleToExtended(ExtendedToDouble(bytes)) == bytes; }
 
 }  // namespace brevlin::skin

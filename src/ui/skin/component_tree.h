@@ -132,11 +132,11 @@ struct Property {
 struct Object {
   std::string class_name;
   std::string name;
-  bool inherited = false;                    // prefix flag 1
-  bool inline_object = false;                // prefix flag 4
-  std::optional<StoredInteger> child_pos;    // prefix flag 2 and its integer
-  std::vector<Property> properties;          // in stream order
-  std::vector<Object> children;              // in stream order
+  bool inherited = false;                  // prefix flag 1
+  bool inline_object = false;              // prefix flag 4
+  std::optional<StoredInteger> child_pos;  // prefix flag 2 and its integer
+  std::vector<Property> properties;        // in stream order
+  std::vector<Object> children;            // in stream order
 
   // The first property of that name (exact spelling), or null.
   const Property* Find(std::string_view property_name) const;

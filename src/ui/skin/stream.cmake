@@ -1,6 +1,8 @@
 # The component stream of a skin: the plain tree, its binary reader and writer and its
 # text form. Pure code (no kit), so the operator tool and the fuzzer link it alone.
 add_library(brevlin_skin_stream STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/component_tree.cc)
+  ${CMAKE_CURRENT_LIST_DIR}/component_tree.cc
+  ${CMAKE_CURRENT_LIST_DIR}/stream_reader.cc
+  ${CMAKE_CURRENT_LIST_DIR}/stream_writer.cc)
 target_include_directories(brevlin_skin_stream PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(brevlin_skin_stream PUBLIC brevlin_base brevlin_platform brevlin_warnings)
