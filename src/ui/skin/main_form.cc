@@ -5,8 +5,8 @@
 
 #include "log/logger.h"
 #include "model/server_items.h"
-#include "ui/skin/skin_buttons.h"
 #include "ui/skin/skin_builder.h"
+#include "ui/skin/skin_buttons.h"
 #include "ui/skin/skin_controls.h"
 #include "ui/skin/skin_layers.h"
 #include "ui/skin/skin_state.h"

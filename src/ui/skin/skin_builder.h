@@ -18,10 +18,13 @@ struct SkinState;
 
 // The classes a skin may create, in the order they are registered.
 inline constexpr std::array<std::string_view, 19> kSkinClassNames = {
-    "TuImageButton",    "TuURLButton",       "TuStartBtton",        "TuMinimizeButton", "TuCloseButton",
-    "TuConfigButton",   "TuRegisterButton",  "TuChangePassButton",  "TuGetBackPassButton", "TuWebBrowser",
-    "TuCurProgressBar", "TuAllProgressBar",  "TuLable",             "TuInfLable",       "TuImage",
-    "TuTreeView",       "TuServerCombobox",  "TuFplCombobox",       "TuForm",
+    "TuImageButton",    "TuURLButton",        "TuStartBtton",
+    "TuMinimizeButton", "TuCloseButton",      "TuConfigButton",
+    "TuRegisterButton", "TuChangePassButton", "TuGetBackPassButton",
+    "TuWebBrowser",     "TuCurProgressBar",   "TuAllProgressBar",
+    "TuLable",          "TuInfLable",         "TuImage",
+    "TuTreeView",       "TuServerCombobox",   "TuFplCombobox",
+    "TuForm",
 };
 
 // A control of a registered class; null for names that are not registered and for

@@ -50,11 +50,13 @@ struct ButtonActions {
       {SkinButtonKind::kImage, "TuImageButton", [](TuImageButton&, IuApplication*) {}},
       {SkinButtonKind::kURL, "TuURLButton",
        [](TuImageButton& b, IuApplication* app) {
-         WhileDisabled(b, [](TuImageButton& self, IuApplication& a) { a.OpenURL(self.URL()); }, app);
+         WhileDisabled(
+             b, [](TuImageButton& self, IuApplication& a) { a.OpenURL(self.URL()); }, app);
        }},
       {SkinButtonKind::kStart, "TuStartBtton",
        [](TuImageButton& b, IuApplication* app) {
-         WhileDisabled(b, [](TuImageButton&, IuApplication& a) { a.StartGame(); }, app);
+         WhileDisabled(
+             b, [](TuImageButton&, IuApplication& a) { a.StartGame(); }, app);
        }},
       {SkinButtonKind::kMinimize, "TuMinimizeButton",
        [](TuImageButton& b, IuApplication*) {
@@ -63,22 +65,31 @@ struct ButtonActions {
       {SkinButtonKind::kClose, "TuCloseButton",
        [](TuImageButton& b, IuApplication* app) {
          if (app) {
-           Guarded(b, [](IuApplication& a) { a.CloseLauncher(); }, app);
+           Guarded(
+               b, [](IuApplication& a) { a.CloseLauncher(); }, app);
          } else if (kit::Window* w = b.window()) {
            w->Close(kit::ModalResult::kClose);
          }
        }},
       {SkinButtonKind::kConfig, "TuConfigButton",
-       [](TuImageButton& b, IuApplication* app) { Guarded(b, [](IuApplication& a) { a.ShowGameSetting(); }, app); }},
+       [](TuImageButton& b, IuApplication* app) {
+         Guarded(
+             b, [](IuApplication& a) { a.ShowGameSetting(); }, app);
+       }},
       {SkinButtonKind::kRegister, "TuRegisterButton",
-       [](TuImageButton& b, IuApplication* app) { Guarded(b, [](IuApplication& a) { a.ShowNewAccount(); }, app); }},
+       [](TuImageButton& b, IuApplication* app) {
+         Guarded(
+             b, [](IuApplication& a) { a.ShowNewAccount(); }, app);
+       }},
       {SkinButtonKind::kChangePass, "TuChangePassButton",
        [](TuImageButton& b, IuApplication* app) {
-         Guarded(b, [](IuApplication& a) { a.ShowChangePassword(); }, app);
+         Guarded(
+             b, [](IuApplication& a) { a.ShowChangePassword(); }, app);
        }},
       {SkinButtonKind::kGetBackPass, "TuGetBackPassButton",
        [](TuImageButton& b, IuApplication* app) {
-         Guarded(b, [](IuApplication& a) { a.ShowGetBackPassword(); }, app);
+         Guarded(
+             b, [](IuApplication& a) { a.ShowGetBackPassword(); }, app);
        }},
   }};
 

@@ -29,9 +29,7 @@ void TuLable::MouseDown(const kit::MouseEvent& ev) {
   BeginWindowMove(*this, ev);
 }
 
-bool TuLable::HitTest(kit::Point local) const {
-  return SkinClientAreaTakesMouse(*this) && kit::Label::HitTest(local);
-}
+bool TuLable::HitTest(kit::Point local) const { return SkinClientAreaTakesMouse(*this) && kit::Label::HitTest(local); }
 
 TuImage::TuImage() {
   SetTransparent(true);

@@ -1,6 +1,5 @@
 #include "ui/skin/skin_picture.h"
 
-
 namespace brevlin {
 
 std::optional<kit::Picture> DecodeSkinPicture(std::span<const std::uint8_t> data, std::string* error) {

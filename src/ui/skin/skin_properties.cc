@@ -192,11 +192,16 @@ bool ApplyProgress(kit::ProgressBar& bar, const Property& p) {
     auto id = SkinIdent(v);
     if (!id) return false;
     auto ends = [&](std::string_view s) { return id->size() >= s.size() && id->ends_with(s); };
-    if (ends("Blue")) bar.SetStyle(kit::ProgressStyle::kBlue);
-    else if (ends("Red")) bar.SetStyle(kit::ProgressStyle::kRed);
-    else if (ends("Green")) bar.SetStyle(kit::ProgressStyle::kGreen);
-    else if (ends("Custom")) bar.SetStyle(kit::ProgressStyle::kCustom);
-    else return false;
+    if (ends("Blue"))
+      bar.SetStyle(kit::ProgressStyle::kBlue);
+    else if (ends("Red"))
+      bar.SetStyle(kit::ProgressStyle::kRed);
+    else if (ends("Green"))
+      bar.SetStyle(kit::ProgressStyle::kGreen);
+    else if (ends("Custom"))
+      bar.SetStyle(kit::ProgressStyle::kCustom);
+    else
+      return false;
     return true;
   }
   if (Nested(n, "Colors", part)) {

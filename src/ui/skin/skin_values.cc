@@ -12,7 +12,7 @@ using kit::Color;
 // shows them.
 std::optional<Color> SystemColor(unsigned index) {
   switch (index) {
-    case 5:  // window
+    case 5:   // window
     case 14:  // highlight text
       return Color::Rgb(255, 255, 255);
     case 8:   // window text
@@ -43,16 +43,20 @@ struct NamedColor {
 };
 
 constexpr std::array<NamedColor, 28> kNamedColors = {{
-    {"clBlack", 0x000000},          {"clMaroon", 0x000080},       {"clGreen", 0x008000},
-    {"clOlive", 0x008080},          {"clNavy", 0x800000},         {"clPurple", 0x800080},
-    {"clTeal", 0x808000},           {"clGray", 0x808080},         {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},            {"clLime", 0x00FF00},         {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},           {"clFuchsia", 0xFF00FF},      {"clAqua", 0xFFFF00},
-    {"clWhite", 0xFFFFFF},          {"clMoneyGreen", 0xC0DCC0},   {"clSkyBlue", 0xF0CAA6},
-    {"clCream", 0xF0FBFF},          {"clMedGray", 0xA4A0A0},      {"clNone", 0x1FFFFFFF},
-    {"clDefault", 0x20000000},      {"clBtnFace", 0xFF00000F},    {"clWindow", 0xFF000005},
-    {"clWindowText", 0xFF000008},   {"clBtnText", 0xFF000012},    {"clHighlight", 0xFF00000D},
-    {"clHighlightText", 0xFF00000E},
+    {"clBlack", 0x000000},        {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},        {"clOlive", 0x008080},
+    {"clNavy", 0x800000},         {"clPurple", 0x800080},
+    {"clTeal", 0x808000},         {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},       {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},         {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},         {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},         {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},   {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},        {"clMedGray", 0xA4A0A0},
+    {"clNone", 0x1FFFFFFF},       {"clDefault", 0x20000000},
+    {"clBtnFace", 0xFF00000F},    {"clWindow", 0xFF000005},
+    {"clWindowText", 0xFF000008}, {"clBtnText", 0xFF000012},
+    {"clHighlight", 0xFF00000D},  {"clHighlightText", 0xFF00000E},
 }};
 
 }  // namespace

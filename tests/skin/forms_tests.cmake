@@ -1,0 +1,12 @@
+# The skin controls, the builder, the main window and the demo skin, rendered offscreen.
+brevlin_test(test_skin_forms SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../kit/kit_test_support.cc
+  ${CMAKE_CURRENT_LIST_DIR}/skin_test_support.cc
+  ${CMAKE_CURRENT_LIST_DIR}/skin_controls_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/skin_builder_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/main_form_test.cc
+  LIBS brevlin_skin brevlin_kit_offscreen brevlin_keys brevlin::stb)
+target_include_directories(test_skin_forms PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../kit)
+target_compile_definitions(test_skin_forms PRIVATE
+  BREVLIN_KIT_GOLDEN_DIR="${CMAKE_CURRENT_LIST_DIR}/golden"
+  BREVLIN_KIT_ACTUAL_DIR="${CMAKE_CURRENT_BINARY_DIR}/skin-golden-actual")
