@@ -4,13 +4,13 @@
 
 #include <fstream>
 
+#include "crypto/cipher.h"
 #include "model/server_items.h"
 #include "skin_test_support.h"
 #include "support/temp_dir.h"
 #include "ui/kit/window.h"
 #include "ui/skin/skin_buttons.h"
 #include "ui/skin/skin_controls.h"
-#include "crypto/cipher.h"
 #include "ui/skin/skin_layers.h"
 #include "ui/skin/stream_writer.h"
 
@@ -29,7 +29,8 @@ skin::Object At(std::string cls, std::string name, int left, int top, int width,
 
 // One control of each class that the wiring touches.
 skin::Object WiredSkin() {
-  return Obj("TMainForm", "MainForm", {Prop("ClientWidth", Value::Integer(500)), Prop("ClientHeight", Value::Integer(300))},
+  return Obj("TMainForm", "MainForm",
+             {Prop("ClientWidth", Value::Integer(500)), Prop("ClientHeight", Value::Integer(300))},
              {
                  At("TuImage", "Backdrop", 0, 0, 500, 300),
                  At("TuStartBtton", "Start", 400, 250, 80, 30),
@@ -101,11 +102,11 @@ TEST_F(MainFormTest, ImagesGoToTheBackdropOnlyOnA32BitDisplayWithTransparencyWhe
   for (const Case& c : {Case{32, true, true, true}, Case{16, true, true, false}, Case{24, true, true, false},
                         Case{32, false, true, false}, Case{32, true, false, false}}) {
     SCOPED_TRACE(::testing::Message() << c.bits << " bits, transparent " << c.transparent_color << ", visible "
-                                    << c.visible);
+                                      << c.visible);
     host.bits_per_pixel = c.bits;
     Load(Obj("TMainForm", "MainForm", {Prop("TransparentColor", Value::Bool(c.transparent_color))},
-                       {Obj("TuImage", "Glow", {Prop("Visible", Value::Bool(c.visible)), Prop("Tag", Value::Integer(5))}),
-                        Obj("TuImage", "Shade")}));
+             {Obj("TuImage", "Glow", {Prop("Visible", Value::Bool(c.visible)), Prop("Tag", Value::Integer(5))}),
+              Obj("TuImage", "Shade")}));
     EXPECT_EQ(state.TrueColorDisplay, c.bits == 32);
     auto& glow = Find<TuImage>("Glow");
     EXPECT_EQ(glow.tag(), c.handed_over ? kBackdropImageTag : 5);
@@ -132,8 +133,8 @@ TEST_F(MainFormTest, TreeColoursFollowTheNodeKindAndTheServerState) {
     kit::Color color;
   };
   const kit::Color keep = kit::Color::Rgb(1, 2, 3);
-  for (const Case& c : {Case{&group, kTreeGroupColor}, Case{&n_up, kTreeActiveColor},
-                        Case{&n_down, kTreeInactiveColor}, Case{&n_plain, keep}}) {
+  for (const Case& c : {Case{&group, kTreeGroupColor}, Case{&n_up, kTreeActiveColor}, Case{&n_down, kTreeInactiveColor},
+                        Case{&n_plain, keep}}) {
     kit::TreeItemDraw draw;
     draw.font.color = keep;
     tree.OnCustomDrawItem(tree, *c.node, draw);

@@ -20,15 +20,16 @@ namespace {
 using skin::Value;
 using skin::ValueType;
 
-std::vector<std::uint8_t> Encode(int (*write)(stbi_write_func*, void*, int, int, int, const void*, int), int w,
-                                 int h) {
+std::vector<std::uint8_t> Encode(int (*write)(stbi_write_func*, void*, int, int, int, const void*, int), int w, int h) {
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3, 0);
   for (std::size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 200;  // red
   std::vector<std::uint8_t> out;
-  write([](void* ctx, void* data, int size) {
-    auto* o = static_cast<std::vector<std::uint8_t>*>(ctx);
-    o->insert(o->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-  }, &out, w, h, 3, rgb.data(), 0);
+  write(
+      [](void* ctx, void* data, int size) {
+        auto* o = static_cast<std::vector<std::uint8_t>*>(ctx);
+        o->insert(o->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+      },
+      &out, w, h, 3, rgb.data(), 0);
   return out;
 }
 
@@ -92,33 +93,29 @@ TEST_F(SkinBuilderTest, PictureDataOfEachStoredFormDecodes) {
 TEST_F(SkinBuilderTest, PublishedPropertiesApplyByNameNestedOnesIncluded) {
   const auto png = SolidPng(40, 20, kit::Color::Rgb(10, 20, 30));
   const auto hot = SolidPng(40, 20, kit::Color::Rgb(90, 90, 90));
-  const skin::Object root = Obj("TMainForm", "MainForm",
-                                {Prop("Caption", Str("泽恩登录器")), Prop("ClientWidth", Value::Integer(600)),
-                                 Prop("ClientHeight", Value::Integer(300)), Prop("Color", Value::Integer(0x00302010)),
-                                 Prop("TransparentColorValue", Value::Integer(0x00302010))},
-                                {
-                                    Obj("TuURLButton", "PayButton",
-                                        {Prop("Left", Value::Integer(10)), Prop("Top", Value::Integer(-5)),
-                                         Prop("Width", Value::Integer(40)), Prop("Height", Value::Integer(20)),
-                                         Prop("Tag", Value::Integer(70000)), Prop("Hint", Str("充值")),
-                                         Prop("Margins.Left", Value::Integer(7)),
-                                         Prop("Picture.Data", PictureData("TPngImage", png, false)),
-                                         Prop("PictureHot.Data", PictureData("TPngImage", hot, true)),
-                                         Prop("URL", Str("http://zenth.example/pay")),
-                                         Prop("URLKind", Value::Ident("ukPayPage"))}),
-                                    Obj("TuLable", "Title",
-                                        {Prop("Caption", Value::Text(ValueType::String, "\xB7\xFE\xCE\xF1")),  // 服务 in GBK
-                                         Prop("Font.Name", Str("Tahoma")), Prop("Font.Height", Value::Integer(-14)),
-                                         Prop("Font.Color", Value::Ident("clYellow")),
-                                         Prop("Font.Style", Value::Set({"fsBold"}))}),
-                                    Obj("TuCurProgressBar", "Cur",
-                                        {Prop("Style", Value::Ident("pbstRed")),
-                                         Prop("BackgroundColor", Value::Integer(0x00112233)),
-                                         Prop("Colors.Top", Value::Ident("clLime"))}),
-                                    Obj("TuTreeView", "Servers",
-                                        {Prop("Color", Value::Integer(static_cast<std::int32_t>(0xFF00000F))),
-                                         Prop("Font.Size", Value::Integer(9))}),
-                                });
+  const skin::Object root =
+      Obj("TMainForm", "MainForm",
+          {Prop("Caption", Str("泽恩登录器")), Prop("ClientWidth", Value::Integer(600)),
+           Prop("ClientHeight", Value::Integer(300)), Prop("Color", Value::Integer(0x00302010)),
+           Prop("TransparentColorValue", Value::Integer(0x00302010))},
+          {
+              Obj("TuURLButton", "PayButton",
+                  {Prop("Left", Value::Integer(10)), Prop("Top", Value::Integer(-5)), Prop("Width", Value::Integer(40)),
+                   Prop("Height", Value::Integer(20)), Prop("Tag", Value::Integer(70000)), Prop("Hint", Str("充值")),
+                   Prop("Margins.Left", Value::Integer(7)), Prop("Picture.Data", PictureData("TPngImage", png, false)),
+                   Prop("PictureHot.Data", PictureData("TPngImage", hot, true)),
+                   Prop("URL", Str("http://zenth.example/pay")), Prop("URLKind", Value::Ident("ukPayPage"))}),
+              Obj("TuLable", "Title",
+                  {Prop("Caption", Value::Text(ValueType::String, "\xB7\xFE\xCE\xF1")),  // 服务 in GBK
+                   Prop("Font.Name", Str("Tahoma")), Prop("Font.Height", Value::Integer(-14)),
+                   Prop("Font.Color", Value::Ident("clYellow")), Prop("Font.Style", Value::Set({"fsBold"}))}),
+              Obj("TuCurProgressBar", "Cur",
+                  {Prop("Style", Value::Ident("pbstRed")), Prop("BackgroundColor", Value::Integer(0x00112233)),
+                   Prop("Colors.Top", Value::Ident("clLime"))}),
+              Obj("TuTreeView", "Servers",
+                  {Prop("Color", Value::Integer(static_cast<std::int32_t>(0xFF00000F))),
+                   Prop("Font.Size", Value::Integer(9))}),
+          });
   auto& f = Load(root);
   EXPECT_EQ(f.title(), "泽恩登录器");
   EXPECT_EQ(std::pair(f.width(), f.height()), std::pair(600, 300));
@@ -175,9 +172,9 @@ TEST_F(SkinBuilderTest, WhatAClassDoesNotPublishOrAValueThatDoesNotFitIsSkipped)
 }
 
 TEST_F(SkinBuilderTest, AnUnknownClassStopsReadingAndKeepsWhatCameBefore) {
-  const skin::Object root =
-      Obj("TMainForm", "MainForm", {},
-          {Obj("TuLable", "First"), Obj("TPanel", "Stranger", {}, {Obj("TuLable", "Inside")}), Obj("TuLable", "After")});
+  const skin::Object root = Obj(
+      "TMainForm", "MainForm", {},
+      {Obj("TuLable", "First"), Obj("TPanel", "Stranger", {}, {Obj("TuLable", "Inside")}), Obj("TuLable", "After")});
   auto& f = NewForm();
   EXPECT_THROW(BuildSkin(f, root, state), SkinClassError);
   ASSERT_EQ(f.components().size(), 1u);
@@ -201,14 +198,14 @@ TEST_F(SkinBuilderTest, ChildObjectsSitInTheirParentAndCountInCreationOrder) {
 
 TEST_F(SkinBuilderTest, TheFormKeepsItsEmbeddedFileItems) {
   skin::CollectionItem a{std::nullopt,
-                         {Prop("Path", Str("data/")), Prop("FileName", Str("地图.wzl")), Prop("ZLib", Value::Bool(true)),
-                          Prop("Replace", Value::Bool(false))}};
-  skin::CollectionItem b{skin::StoredInteger{ValueType::Int8, 1},
-                         {Prop("FileName", Str("readme.txt")), Prop("Replace", Value::Bool(true)),
-                          Prop("Unknown", Value::Integer(3))}};
+                         {Prop("Path", Str("data/")), Prop("FileName", Str("地图.wzl")),
+                          Prop("ZLib", Value::Bool(true)), Prop("Replace", Value::Bool(false))}};
+  skin::CollectionItem b{
+      skin::StoredInteger{ValueType::Int8, 1},
+      {Prop("FileName", Str("readme.txt")), Prop("Replace", Value::Bool(true)), Prop("Unknown", Value::Integer(3))}};
   auto& f = Load(Obj("TMainForm", "MainForm", {Prop("EmbeddedFiles", Value::Collection({a, b}))}));
-  EXPECT_EQ(f.EmbeddedFiles(), (std::vector<TEmbeddedFileItem>{{"data/", "地图.wzl", true, false},
-                                                               {"", "readme.txt", false, true}}));
+  EXPECT_EQ(f.EmbeddedFiles(),
+            (std::vector<TEmbeddedFileItem>{{"data/", "地图.wzl", true, false}, {"", "readme.txt", false, true}}));
 }
 
 }  // namespace
