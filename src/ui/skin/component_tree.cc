@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/codepage.h"
+#include "ui/skin/text_units.h"
 
 namespace brevlin::skin {
 
@@ -54,7 +55,8 @@ Value Value::Wide(std::u16string_view units) {
 Value Value::Real(ValueType real_type, double v) {
   Value out;
   out.type = real_type;
-  out.real = real_type == ValueType::Single ? static_cast<double>(static_cast<float>(v)) : v;
+  out.real_bits = real_type == ValueType::Single ? std::bit_cast<std::uint32_t>(static_cast<float>(v))
+                                                 : std::bit_cast<std::uint64_t>(v);
   return out;
 }
 
@@ -126,9 +128,10 @@ std::optional<std::int64_t> Value::AsInteger() const {
 std::optional<double> Value::AsReal() const {
   switch (type) {
     case ValueType::Single:
+      return std::bit_cast<float>(static_cast<std::uint32_t>(real_bits));
     case ValueType::Double:
     case ValueType::Date:
-      return real;
+      return std::bit_cast<double>(real_bits);
     case ValueType::Extended:
       return ExtendedToDouble(extended);
     case ValueType::Currency:
@@ -138,44 +141,6 @@ std::optional<double> Value::AsReal() const {
       return std::nullopt;
   }
 }
-
-namespace {
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// UTF-16 → UTF-8; a lone surrogate becomes U+FFFD.
-std::string WideToUtf8(std::u16string_view units) {
-  std::string out;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    char32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    AppendUtf8(out, c);
-  }
-  return out;
-}
-
-}  // namespace
 
 std::optional<std::string> Value::TextAsUtf8() const {
   switch (type) {

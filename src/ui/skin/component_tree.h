@@ -74,11 +74,13 @@ struct CollectionItem {
 };
 
 // A typed value. Only the members that belong to `type` are meaningful; the others stay at
-// their defaults (so that two equal values compare equal).
+// their defaults (so that two equal values compare equal). Reals keep their stored bits (a
+// NaN's payload included, which a trip through a floating-point register may change); read
+// them with AsReal().
 struct Value {
   ValueType type = ValueType::Nil;
   std::int64_t integer = 0;           // Int8, Int16, Int32, Int64; Currency: amount × 10000
-  double real = 0;                    // Single (exactly a float), Double, Date
+  std::uint64_t real_bits = 0;        // Single: the float's 32 bits; Double, Date: the double's 64 bits
   ExtendedBytes extended{};           // Extended
   std::string text;                   // String, LongString, Utf8String, Identifier
   std::u16string wide;                // WideString

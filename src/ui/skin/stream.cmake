@@ -3,6 +3,10 @@
 add_library(brevlin_skin_stream STATIC
   ${CMAKE_CURRENT_LIST_DIR}/component_tree.cc
   ${CMAKE_CURRENT_LIST_DIR}/stream_reader.cc
-  ${CMAKE_CURRENT_LIST_DIR}/stream_writer.cc)
+  ${CMAKE_CURRENT_LIST_DIR}/stream_writer.cc
+  ${CMAKE_CURRENT_LIST_DIR}/text_units.cc
+  ${CMAKE_CURRENT_LIST_DIR}/stream_text_names.cc
+  ${CMAKE_CURRENT_LIST_DIR}/stream_text_printer.cc
+  ${CMAKE_CURRENT_LIST_DIR}/stream_text_parser.cc)
 target_include_directories(brevlin_skin_stream PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(brevlin_skin_stream PUBLIC brevlin_base brevlin_platform brevlin_warnings)

@@ -108,9 +108,11 @@ class Reader {
     CountNode();
     if ((PeekByte() & 0xF0) == kPrefixMark) {
       const std::uint8_t flags = Byte() & 0x0F;
-      if (flags & ~(kFlagInherited | kFlagChildPos | kFlagInline)) {
+      // Writers leave the prefix out when no flag is set; a bare one would not survive a
+      // write, so it counts as damage like an unknown flag.
+      if (flags == 0 || (flags & ~(kFlagInherited | kFlagChildPos | kFlagInline))) {
         --pos_;
-        Fail("unknown object flags");
+        Fail("bad object flags");
       }
       object.inherited = flags & kFlagInherited;
       object.inline_object = flags & kFlagInline;
@@ -175,11 +177,11 @@ class Reader {
         pos_ += 10;
         break;
       case ValueType::Single:
-        value.real = std::bit_cast<float>(static_cast<std::uint32_t>(Unsigned(4)));
+        value.real_bits = Unsigned(4);
         break;
       case ValueType::Double:
       case ValueType::Date:
-        value.real = std::bit_cast<double>(Unsigned(8));
+        value.real_bits = Unsigned(8);
         break;
       case ValueType::String:
       case ValueType::Identifier:
@@ -220,7 +222,8 @@ class Reader {
           CountNode();
           value.items.emplace_back();
           CollectionItem& item = value.items.back();
-          if (PeekByte() != static_cast<std::uint8_t>(ValueType::List)) item.order = BareInteger("a collection item's order");
+          if (PeekByte() != static_cast<std::uint8_t>(ValueType::List))
+            item.order = BareInteger("a collection item's order");
           if (Byte() != static_cast<std::uint8_t>(ValueType::List)) {
             --pos_;
             Fail("collection item does not start with a list");

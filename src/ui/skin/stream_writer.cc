@@ -106,12 +106,12 @@ class Writer {
         return;
       case ValueType::Single:
         Type(v.type);
-        Le(std::bit_cast<std::uint32_t>(static_cast<float>(v.real)), 4);
+        Le(v.real_bits, 4);
         return;
       case ValueType::Double:
       case ValueType::Date:
         Type(v.type);
-        Le(std::bit_cast<std::uint64_t>(v.real), 8);
+        Le(v.real_bits, 8);
         return;
       case ValueType::String:
       case ValueType::Identifier:
