@@ -246,7 +246,7 @@ TEST_F(MainFormTest, ADamagedSkinLeavesAUsableWindow) {
       {"unknown class", StoredSkin(with_child(Obj("TSpeedButton", "Odd")), key), key, true},
       {"unknown property", StoredSkin(with_child(Obj("TuLable", "Odd", {Prop("Glyph.Data", Value::Bytes({1}))})), key),
        key, true},
-      {"cut stream", SealSkinLayers(bytes, key), key, true},
+      {"cut stream", skin::SealSkin(bytes, key), key, true},
       {"no bytes at all", {}, key, false},
   };
   for (const Case& c : cases) {

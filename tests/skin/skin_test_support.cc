@@ -47,7 +47,7 @@ skin::Value PictureData(std::string_view class_name, const std::vector<std::uint
 std::string SkinKey() { return KeySet::Builtin().skin; }
 
 std::vector<std::uint8_t> StoredSkin(const skin::Object& root, const std::string& key) {
-  return SealSkinLayers(skin::WriteComponentStream(root), key);
+  return skin::SealSkin(skin::WriteComponentStream(root), key);
 }
 
 void SkinFormTest::SetUpTestSuite() {

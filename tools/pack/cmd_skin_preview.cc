@@ -4,7 +4,6 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
-#include "model/server_items.h"
 #include "pack_io.h"
 #include "platform/clock.h"
 #include "ui/hosts/offscreen_host.h"
@@ -29,7 +28,7 @@ void RunPreview(const PreviewOptions& opt, const PackContext& ctx) {
   const std::string key = ctx.Keys().skin;
   // The launcher shows what it can of a damaged skin; the operator wants to know.
   try {
-    skin::ReadComponentStream(OpenSkinLayers(bytes, key));
+    skin::ReadComponentStream(skin::OpenSkin(bytes, key));
   } catch (const std::exception& e) {
     throw UsageError(opt.skin + " is not a skin under these keys: " + e.what());
   }

@@ -15,6 +15,7 @@ void AddLibCommands(CLI::App& app, PackContext& ctx);
 void AddSiteCommands(CLI::App& app, PackContext& ctx);
 void AddMinipackCommands(CLI::App& app, PackContext& ctx);
 void AddMiniServeCommands(CLI::App& app, PackContext& ctx);
+void AddSkinCommands(CLI::App& app, PackContext& ctx);
 // Joins the `skin` group (making it when it is not there yet).
 void AddSkinPreviewCommands(CLI::App& app, PackContext& ctx);
 

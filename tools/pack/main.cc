@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   AddSiteCommands(app, ctx);
   AddMinipackCommands(app, ctx);
   AddMiniServeCommands(app, ctx);
+  AddSkinCommands(app, ctx);
 #if BREVLIN_PACK_SKIN_PREVIEW
   AddSkinPreviewCommands(app, ctx);
 #endif

@@ -82,7 +82,8 @@ Image Backdrop() {
   Panel(image, {670, 68, 179, 322});  // actions
   const kit::Font notice = FontOf(12, false, Color::Rgb(127, 147, 168));
   CenteredText(image, {6, 430, 855, 20},
-               "抵制不良游戏，拒绝盗版游戏。注意自我保护，谨防受骗上当。适度游戏益脑，沉迷游戏伤身。合理安排时间，享受健康生活。",
+               "抵制不良游戏，拒绝盗版游戏。注意自我保护，谨防受骗上当。适度游戏益脑，沉迷游戏伤身。合理安排时间，享受"
+               "健康生活。",
                notice);
   return image;
 }

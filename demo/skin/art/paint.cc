@@ -32,7 +32,7 @@ void FillRoundBox(kit::Image& image, kit::Rect box, const BoxStyle& style) {
     for (int x = box.x - f; x < box.x + box.width + f; ++x) {
       const double d = BoxDistance(x + 0.5, y + 0.5, box, style.radius);
       double coverage = 0.5 - d;
-      if (style.feather > 0 && d > 0) coverage = std::pow(1.0 - d / style.feather, 2) * 0.6;
+      if (style.feather > 0 && d > 0) coverage = d < style.feather ? std::pow(1.0 - d / style.feather, 2) * 0.6 : 0.0;
       Blend(image, x, y, c, std::clamp(coverage, 0.0, 1.0));
     }
   }

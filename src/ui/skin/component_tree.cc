@@ -18,90 +18,44 @@ StoredInteger StoredInteger::Smallest(std::int64_t value) {
 
 Value Value::Integer(std::int64_t v) { return Integer(StoredInteger::Smallest(v)); }
 
-Value Value::Integer(StoredInteger v) {
-  Value out;
-  out.type = v.type;
-  out.integer = v.value;
-  return out;
-}
+Value Value::Integer(StoredInteger v) { return Value{.type = v.type, .integer = v.value}; }
 
-Value Value::Bool(bool v) {
-  Value out;
-  out.type = v ? ValueType::True : ValueType::False;
-  return out;
-}
+Value Value::Bool(bool v) { return Value{.type = v ? ValueType::True : ValueType::False}; }
 
-Value Value::Ident(std::string_view name) {
-  Value out;
-  out.type = ValueType::Identifier;
-  out.text = name;
-  return out;
-}
+Value Value::Ident(std::string_view name) { return Value{.type = ValueType::Identifier, .text = std::string(name)}; }
 
 Value Value::Text(ValueType string_type, std::string_view bytes) {
-  Value out;
-  out.type = string_type;
-  out.text = bytes;
-  return out;
+  return Value{.type = string_type, .text = std::string(bytes)};
 }
 
 Value Value::Wide(std::u16string_view units) {
-  Value out;
-  out.type = ValueType::WideString;
-  out.wide = units;
-  return out;
+  return Value{.type = ValueType::WideString, .wide = std::u16string(units)};
 }
 
 Value Value::Real(ValueType real_type, double v) {
-  Value out;
-  out.type = real_type;
-  out.real_bits = real_type == ValueType::Single ? std::bit_cast<std::uint32_t>(static_cast<float>(v))
-                                                 : std::bit_cast<std::uint64_t>(v);
-  return out;
+  return Value{.type = real_type,
+               .real_bits = real_type == ValueType::Single ? std::bit_cast<std::uint32_t>(static_cast<float>(v))
+                                                           : std::bit_cast<std::uint64_t>(v)};
 }
 
 Value Value::ExtendedReal(double v) { return ExtendedRaw(DoubleToExtended(v)); }
 
-Value Value::ExtendedRaw(const ExtendedBytes& bytes) {
-  Value out;
-  out.type = ValueType::Extended;
-  out.extended = bytes;
-  return out;
-}
+Value Value::ExtendedRaw(const ExtendedBytes& bytes) { return Value{.type = ValueType::Extended, .extended = bytes}; }
 
 Value Value::CurrencyRaw(std::int64_t amount_times_10000) {
-  Value out;
-  out.type = ValueType::Currency;
-  out.integer = amount_times_10000;
-  return out;
+  return Value{.type = ValueType::Currency, .integer = amount_times_10000};
 }
 
 Value Value::Bytes(std::vector<std::uint8_t> data) {
-  Value out;
-  out.type = ValueType::Binary;
-  out.binary = std::move(data);
-  return out;
+  return Value{.type = ValueType::Binary, .binary = std::move(data)};
 }
 
-Value Value::Set(std::vector<std::string> members) {
-  Value out;
-  out.type = ValueType::Set;
-  out.set = std::move(members);
-  return out;
-}
+Value Value::Set(std::vector<std::string> members) { return Value{.type = ValueType::Set, .set = std::move(members)}; }
 
-Value Value::List(std::vector<Value> values) {
-  Value out;
-  out.type = ValueType::List;
-  out.list = std::move(values);
-  return out;
-}
+Value Value::List(std::vector<Value> values) { return Value{.type = ValueType::List, .list = std::move(values)}; }
 
 Value Value::Collection(std::vector<CollectionItem> items) {
-  Value out;
-  out.type = ValueType::Collection;
-  out.items = std::move(items);
-  return out;
+  return Value{.type = ValueType::Collection, .items = std::move(items)};
 }
 
 Value Value::NilValue() { return Value{}; }

@@ -8,6 +8,7 @@
 #include "ui/skin/skin_builder.h"
 #include "ui/skin/skin_buttons.h"
 #include "ui/skin/skin_controls.h"
+#include "ui/skin/skin_file.h"
 #include "ui/skin/skin_layers.h"
 #include "ui/skin/skin_state.h"
 #include "ui/skin/stream_reader.h"
@@ -95,7 +96,7 @@ void TMainForm::LoadSteps(std::span<const std::uint8_t> stored, std::string_view
 }
 
 void TMainForm::ReadSkinComponents(std::span<const std::uint8_t> stored, std::string_view key) {
-  const Bytes stream = OpenSkinLayers(stored, key);
+  const Bytes stream = skin::OpenSkin(stored, key);
   // A cut or damaged stream still gives the controls read before the fault.
   skin::PartialRead read = skin::ReadComponentStreamPartial(stream);
   BuildSkin(*this, read.root, state_);

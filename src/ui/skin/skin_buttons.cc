@@ -14,11 +14,14 @@ namespace brevlin {
 struct ButtonActions {
   using Action = void (*)(TuImageButton& button, IuApplication* app);
 
-  // The link and start buttons stay disabled while their action runs, so a second click
-  // cannot start a second client or browser; they come back even when the action fails.
-  static void WhileDisabled(TuImageButton& button, void (*run)(TuImageButton&, IuApplication&), IuApplication* app) {
+  using Run = void (*)(TuImageButton& button, IuApplication& app);
+
+  // A failing action is logged and goes no further than the click. The link and start
+  // buttons stay disabled while theirs runs, so a second click cannot start a second
+  // client or browser; they come back even when it fails.
+  static void Call(TuImageButton& button, IuApplication* app, bool disable_while_running, Run run) {
     if (!app) return;
-    button.SetEnabled(false);
+    if (disable_while_running) button.SetEnabled(false);
     try {
       run(button, *app);
     } catch (const std::exception& e) {
@@ -26,18 +29,7 @@ struct ButtonActions {
     } catch (...) {
       TLogger::AddLog(std::string(button.ClassName()) + " action failed");
     }
-    button.SetEnabled(true);
-  }
-
-  static void Guarded(TuImageButton& button, void (*run)(IuApplication&), IuApplication* app) {
-    if (!app) return;
-    try {
-      run(*app);
-    } catch (const std::exception& e) {
-      TLogger::AddLog(std::string(button.ClassName()) + " action failed: " + e.what());
-    } catch (...) {
-      TLogger::AddLog(std::string(button.ClassName()) + " action failed");
-    }
+    if (disable_while_running) button.SetEnabled(true);
   }
 
   struct Entry {
@@ -50,13 +42,11 @@ struct ButtonActions {
       {SkinButtonKind::kImage, "TuImageButton", [](TuImageButton&, IuApplication*) {}},
       {SkinButtonKind::kURL, "TuURLButton",
        [](TuImageButton& b, IuApplication* app) {
-         WhileDisabled(
-             b, [](TuImageButton& self, IuApplication& a) { a.OpenURL(self.URL()); }, app);
+         Call(b, app, true, [](TuImageButton& self, IuApplication& a) { a.OpenURL(self.URL()); });
        }},
       {SkinButtonKind::kStart, "TuStartBtton",
        [](TuImageButton& b, IuApplication* app) {
-         WhileDisabled(
-             b, [](TuImageButton&, IuApplication& a) { a.StartGame(); }, app);
+         Call(b, app, true, [](TuImageButton&, IuApplication& a) { a.StartGame(); });
        }},
       {SkinButtonKind::kMinimize, "TuMinimizeButton",
        [](TuImageButton& b, IuApplication*) {
@@ -65,31 +55,26 @@ struct ButtonActions {
       {SkinButtonKind::kClose, "TuCloseButton",
        [](TuImageButton& b, IuApplication* app) {
          if (app) {
-           Guarded(
-               b, [](IuApplication& a) { a.CloseLauncher(); }, app);
+           Call(b, app, false, [](TuImageButton&, IuApplication& a) { a.CloseLauncher(); });
          } else if (kit::Window* w = b.window()) {
            w->Close(kit::ModalResult::kClose);
          }
        }},
       {SkinButtonKind::kConfig, "TuConfigButton",
        [](TuImageButton& b, IuApplication* app) {
-         Guarded(
-             b, [](IuApplication& a) { a.ShowGameSetting(); }, app);
+         Call(b, app, false, [](TuImageButton&, IuApplication& a) { a.ShowGameSetting(); });
        }},
       {SkinButtonKind::kRegister, "TuRegisterButton",
        [](TuImageButton& b, IuApplication* app) {
-         Guarded(
-             b, [](IuApplication& a) { a.ShowNewAccount(); }, app);
+         Call(b, app, false, [](TuImageButton&, IuApplication& a) { a.ShowNewAccount(); });
        }},
       {SkinButtonKind::kChangePass, "TuChangePassButton",
        [](TuImageButton& b, IuApplication* app) {
-         Guarded(
-             b, [](IuApplication& a) { a.ShowChangePassword(); }, app);
+         Call(b, app, false, [](TuImageButton&, IuApplication& a) { a.ShowChangePassword(); });
        }},
       {SkinButtonKind::kGetBackPass, "TuGetBackPassButton",
        [](TuImageButton& b, IuApplication* app) {
-         Guarded(
-             b, [](IuApplication& a) { a.ShowGetBackPassword(); }, app);
+         Call(b, app, false, [](TuImageButton&, IuApplication& a) { a.ShowGetBackPassword(); });
        }},
   }};
 

@@ -52,6 +52,23 @@ bool TuImage::HitTest(kit::Point local) const {
 
 TuServerCombobox::TuServerCombobox() { SetStyle(kit::ComboStyle::kOwnerDrawVariable); }
 
+void TuServerCombobox::AddServer(std::string text, const TServerItem* server) {
+  // Items added past the servers (AddItem of the base) have none; keep the two aligned.
+  servers_.resize(static_cast<std::size_t>(count()), nullptr);
+  AddItem(std::move(text));
+  servers_.push_back(server);
+}
+
+const TServerItem* TuServerCombobox::ServerAt(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= servers_.size() || index >= count()) return nullptr;
+  return servers_[static_cast<std::size_t>(index)];
+}
+
+void TuServerCombobox::Clear() {
+  kit::ComboBox::Clear();
+  servers_.clear();
+}
+
 TuFplCombobox::TuFplCombobox() { SetStyle(kit::ComboStyle::kDropDownList); }
 
 }  // namespace brevlin

@@ -3,7 +3,9 @@
 // finds them by class name when it wires the skin.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/kit/combo_box.h"
 #include "ui/kit/image_view.h"
@@ -14,6 +16,8 @@
 #include "ui/skin/skin_component.h"
 
 namespace brevlin {
+
+class TServerItem;
 
 // Pressing a label or an image of a skin moves the window it sits on, as if its caption
 // had been grabbed; on a window whose client area lets the mouse through they take no
@@ -72,6 +76,15 @@ class TuServerCombobox : public SkinWidget<kit::ComboBox> {
  public:
   TuServerCombobox();
   std::string_view ClassName() const override { return "TuServerCombobox"; }
+  // An item with the server it stands for (owned by the server information).
+  void AddServer(std::string text, const TServerItem* server);
+  // The server of an item; null for an index outside the list or an item without one.
+  const TServerItem* ServerAt(int index) const;
+  // Removes the items and their servers.
+  void Clear();
+
+ private:
+  std::vector<const TServerItem*> servers_;
 };
 
 // The display sizes offered for the game.

@@ -1,43 +1,24 @@
 #include "ui/skin/skin_layers.h"
 
-#include <algorithm>
-#include <fstream>
+#include <charconv>
 
 #include "base/zlib_codec.h"
 #include "crypto/cipher.h"
+#include "crypto/md5.h"
 
-namespace brevlin {
+namespace brevlin::skin {
 
-Bytes ReadSkinStream(const std::filesystem::path& file, std::int32_t offset, std::int32_t size) {
-  if (offset < 0 || size < 0) throw SkinDataError("skin position is negative");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw SkinDataError("cannot open " + file.string());
-  in.seekg(0, std::ios::end);
-  const auto end = static_cast<std::uint64_t>(in.tellg());
-  if (static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(size) > end) {
-    throw SkinDataError("skin lies beyond the end of " + file.string());
-  }
-  in.seekg(offset);
-  Bytes out(static_cast<std::size_t>(size));
-  // Copied in pieces of 1 MiB, as the launcher file may be large.
-  constexpr std::size_t kPiece = 1u << 20;
-  for (std::size_t done = 0; done < out.size();) {
-    const std::size_t n = std::min(kPiece, out.size() - done);
-    if (!in.read(reinterpret_cast<char*>(out.data() + done), static_cast<std::streamsize>(n))) {
-      throw SkinDataError("cannot read the skin from " + file.string());
-    }
-    done += n;
-  }
-  return out;
+Bytes SealSkin(std::span<const std::uint8_t> stream, std::string_view skin_key) {
+  const Bytes deflated = ZlibCompress(stream);
+  const std::string digest = Md5Hex(deflated);
+  Iv iv{};
+  for (std::size_t i = 0; i < iv.size(); ++i)
+    std::from_chars(digest.data() + 2 * i, digest.data() + 2 * i + 2, iv[i], 16);
+  return EncryptStream(deflated, skin_key, iv);
 }
 
-Bytes OpenSkinLayers(std::span<const std::uint8_t> stored, std::string_view key) {
-  const Bytes compressed = DecryptStream(stored, key);
-  return ZlibInflate(compressed, kMaxSkinStreamBytes);
+Bytes OpenSkin(std::span<const std::uint8_t> sealed, std::string_view skin_key, std::size_t limit) {
+  return ZlibInflate(DecryptStream(sealed, skin_key), limit);
 }
 
-Bytes SealSkinLayers(std::span<const std::uint8_t> stream, std::string_view key) {
-  return EncryptStream(ZlibCompress(stream), key);
-}
-
-}  // namespace brevlin
+}  // namespace brevlin::skin

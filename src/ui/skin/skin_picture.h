@@ -12,8 +12,8 @@
 
 namespace brevlin {
 
-// Decodes stored picture data with the kit (PNG, BMP, GIF, JPEG, told apart by their
-// signatures). Nothing, with *error set, for data that holds no picture.
+// Decodes stored picture data with the kit. Nothing, with *error set, for data that
+// holds no picture of the four classes or a damaged one.
 std::optional<kit::Picture> DecodeSkinPicture(std::span<const std::uint8_t> data, std::string* error = nullptr);
 
 }  // namespace brevlin

@@ -30,7 +30,6 @@ void FillTree(TuTreeView& tree, SkinSample& sample) {
     sample.servers.push_back(std::move(item));
   }
   tree.FullExpand();
-  if (!tree.roots().empty() && tree.roots()[0]->has_children()) tree.Select(tree.roots()[0]->children()[0].get());
 }
 
 }  // namespace

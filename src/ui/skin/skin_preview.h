@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "model/server_items.h"
 #include "ui/kit/image.h"
 
 namespace brevlin {
 
 class TMainForm;
-class TServerItem;
 
 // The sample data stays alive as long as the window shows it.
 struct SkinSample {

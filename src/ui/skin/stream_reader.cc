@@ -22,7 +22,8 @@ class Reader {
   void ReadStream(Object& root) {
     if (bytes_.size() < 4 || std::memcmp(bytes_.data(), "TPF0", 4) != 0) Fail("no TPF0 signature");
     pos_ = 4;
-    ReadObject(root, 1);
+    ReadHeader(root, 1);
+    ReadBody(root, 1);
     if (pos_ != bytes_.size()) Fail("bytes after the root object");
   }
 
@@ -103,7 +104,9 @@ class Reader {
     }
   }
 
-  void ReadObject(Object& object, std::size_t depth) {
+  // Prefix, class name and object name: a partial read keeps an object only once these
+  // are read (a component is created from its class and name).
+  void ReadHeader(Object& object, std::size_t depth) {
     Enter(depth);
     CountNode();
     if ((PeekByte() & 0xF0) == kPrefixMark) {
@@ -121,10 +124,15 @@ class Reader {
     object.class_name = ShortString();
     if (object.class_name.empty()) Fail("object without a class name");
     object.name = ShortString();
+  }
+
+  void ReadBody(Object& object, std::size_t depth) {
     ReadProperties(object.properties, depth);
     while (PeekByte() != 0) {
-      object.children.emplace_back();
-      ReadObject(object.children.back(), depth + 1);
+      Object child;
+      ReadHeader(child, depth + 1);
+      object.children.push_back(std::move(child));
+      ReadBody(object.children.back(), depth + 1);
     }
     ++pos_;
   }
@@ -134,9 +142,17 @@ class Reader {
       CountNode();
       properties.emplace_back();
       Property& property = properties.back();
-      property.name = ShortString();
-      if (PeekByte() == static_cast<std::uint8_t>(ValueType::Null)) Fail("property " + property.name + " has no value");
-      ReadValue(property.value, depth);
+      try {
+        property.name = ShortString();
+        if (PeekByte() == static_cast<std::uint8_t>(ValueType::Null))
+          Fail("property " + property.name + " has no value");
+        ReadValue(property.value, depth);
+      } catch (const StreamError&) {
+        // A partial read keeps whole properties only: half a value would be applied as
+        // a wrong one.
+        properties.pop_back();
+        throw;
+      }
     }
     ++pos_;
   }

@@ -36,9 +36,9 @@ class StreamError : public std::runtime_error {
 // Reads the whole stream; throws StreamError on any fault, bytes after the root included.
 Object ReadComponentStream(std::span<const std::uint8_t> stream, const StreamLimits& limits = {});
 
-// Reads as far as the stream allows: `root` holds everything read before a fault (objects
-// and properties whose reading had begun included, as far as they got), as a component
-// reader that skips what it cannot apply would leave them.
+// Reads as far as the stream allows, as a component reader leaves a form when it stops at
+// a fault: `root` holds every object whose class and name were read before the fault, each
+// with the properties read whole (a property cut short is left out, not half applied).
 struct PartialRead {
   Object root;
   bool complete = false;

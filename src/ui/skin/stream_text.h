@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -52,7 +53,12 @@ class TextFormError : public std::runtime_error {
 
 std::string PrintComponentText(const Object& root);
 
+// Called for each property as soon as it is parsed (those of collection items included); it
+// may change the property's name and value. What it throws is reported as a fault of that
+// property, with its line and object.
+using PropertyHook = std::function<void(Property&)>;
+
 // Parses one root object (UTF-8 text; a byte-order mark is skipped).
-Object ParseComponentText(std::string_view text);
+Object ParseComponentText(std::string_view text, const PropertyHook& hook = {});
 
 }  // namespace brevlin::skin

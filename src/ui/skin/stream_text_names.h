@@ -18,7 +18,9 @@ std::string_view CastName(ValueType type);
 bool IsWord(std::string_view s);
 
 // Words that mean a value or a structure where a value or a name is expected.
-inline bool IsValueKeyword(std::string_view w) { return SameText(w, "True") || SameText(w, "False") || SameText(w, "nil"); }
+inline bool IsValueKeyword(std::string_view w) {
+  return SameText(w, "True") || SameText(w, "False") || SameText(w, "nil");
+}
 inline bool IsObjectKeyword(std::string_view w) {
   return SameText(w, "object") || SameText(w, "inherited") || SameText(w, "inline");
 }

@@ -48,7 +48,8 @@ class Lexer {
     if (IsLetter(c)) {
       t.kind = Tok::Word;
       while (i_ < s_.size() && (IsLetter(s_[i_]) || IsDigit(s_[i_]) || s_[i_] == '.')) t.text += s_[i_++];
-    } else if (IsDigit(c) || c == '$' || (c == '-' && i_ + 1 < s_.size() && (IsDigit(s_[i_ + 1]) || s_[i_ + 1] == '$'))) {
+    } else if (IsDigit(c) || c == '$' ||
+               (c == '-' && i_ + 1 < s_.size() && (IsDigit(s_[i_ + 1]) || s_[i_ + 1] == '$'))) {
       t.kind = Tok::Number;
       t.text += s_[i_++];
       while (i_ < s_.size()) {
@@ -142,7 +143,7 @@ class Lexer {
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : lexer_(text) {
+  Parser(std::string_view text, const PropertyHook& hook) : lexer_(text), hook_(hook) {
     Advance();
     Advance();
   }
@@ -246,10 +247,20 @@ class Parser {
   Property ParseProperty(std::size_t depth) {
     Property p;
     property_.clear();
+    const std::size_t line = cur_.line;
     p.name = Name("a property name");
     property_ = p.name;
     Expect('=');
     p.value = ParseValue(depth + 1);
+    if (hook_) {
+      try {
+        hook_(p);
+      } catch (const TextFormError&) {
+        throw;
+      } catch (const std::exception& e) {
+        FailAt(line, e.what());
+      }
+    }
     property_.clear();
     return p;
   }
@@ -433,7 +444,8 @@ class Parser {
       case ValueType::Int64: {
         const std::int64_t v = IntegerText(NumberText());
         Value out = Value::Integer(StoredInteger{type, v});
-        if (StoredInteger::Smallest(v).type > type) FailValue(std::to_string(v) + " does not fit " + std::string(CastName(type)));
+        if (StoredInteger::Smallest(v).type > type)
+          FailValue(std::to_string(v) + " does not fit " + std::string(CastName(type)));
         return out;
       }
       case ValueType::Single: {
@@ -542,6 +554,7 @@ class Parser {
   }
 
   Lexer lexer_;
+  const PropertyHook& hook_;
   Token cur_;
   Token next_;
   std::string object_;
@@ -551,6 +564,6 @@ class Parser {
 
 }  // namespace
 
-Object ParseComponentText(std::string_view text) { return Parser(text).ParseRoot(); }
+Object ParseComponentText(std::string_view text, const PropertyHook& hook) { return Parser(text, hook).ParseRoot(); }
 
 }  // namespace brevlin::skin

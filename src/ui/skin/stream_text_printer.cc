@@ -108,18 +108,18 @@ std::string Hex(const std::uint8_t* data, std::size_t n) {
   return out;
 }
 
-std::string Cast(ValueType type, const std::string& inner) { return std::string(CastName(type)) + "(" + inner + ")"; }
-
-// The shortest decimal that reads back to the same double, always with a '.' or an 'e'.
-std::string Decimal(double v) {
-  char buf[64];
-  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  std::string s(buf, end);
-  if (s.find_first_of(".e") == std::string::npos) s += ".0";
-  return s;
+// The stored little-endian bytes of a real, in braces.
+std::string StoredBits(std::uint64_t bits, std::size_t size) {
+  std::uint8_t raw[8];
+  for (std::size_t i = 0; i < size; ++i) raw[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  return "{" + Hex(raw, size) + "}";
 }
 
-std::string DecimalSingle(float v) {
+std::string Cast(ValueType type, const std::string& inner) { return std::string(CastName(type)) + "(" + inner + ")"; }
+
+// The shortest decimal that reads back to the same number, always with a '.' or an 'e'.
+template <class Real>
+std::string Decimal(Real v) {
   char buf[64];
   const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
   std::string s(buf, end);
@@ -189,20 +189,15 @@ class Printer {
         return;
       case ValueType::Single: {
         const float f = std::bit_cast<float>(static_cast<std::uint32_t>(v.real_bits));
-        if (std::isfinite(f)) return void(out_ += Cast(v.type, DecimalSingle(f)));
-        const auto bits = static_cast<std::uint32_t>(v.real_bits);
-        std::uint8_t raw[4];
-        for (int i = 0; i < 4; ++i) raw[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-        out_ += Cast(v.type, "{" + Hex(raw, 4) + "}");
+        if (std::isfinite(f)) return void(out_ += Cast(v.type, Decimal(f)));
+        out_ += Cast(v.type, StoredBits(v.real_bits, 4));
         return;
       }
       case ValueType::Double:
       case ValueType::Date: {
         const double d = std::bit_cast<double>(v.real_bits);
         if (std::isfinite(d)) return void(out_ += Cast(v.type, Decimal(d)));
-        std::uint8_t raw[8];
-        for (int i = 0; i < 8; ++i) raw[i] = static_cast<std::uint8_t>(v.real_bits >> (8 * i));
-        out_ += Cast(v.type, "{" + Hex(raw, 8) + "}");
+        out_ += Cast(v.type, StoredBits(v.real_bits, 8));
         return;
       }
       case ValueType::Currency:
@@ -222,8 +217,7 @@ class Printer {
         out_ += HasNonAsciiUnit(v.wide) ? QuoteWide(v.wide) : Cast(v.type, QuoteWide(v.wide));
         return;
       case ValueType::Identifier:
-        out_ += IsWord(v.text) && !IsValueKeyword(v.text) ? v.text
-                                                                              : Cast(v.type, QuoteUtf8Bytes(v.text));
+        out_ += IsWord(v.text) && !IsValueKeyword(v.text) ? v.text : Cast(v.type, QuoteUtf8Bytes(v.text));
         return;
       case ValueType::False:
         out_ += "False";
