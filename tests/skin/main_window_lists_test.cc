@@ -16,11 +16,12 @@ using skin::Value;
 class MainWindowListsTest : public SkinFormTest {};
 
 TEST_F(MainWindowListsTest, TheFillReachesTreeCombosLinksAndPage) {
-  auto& f = Load(Obj("TMainForm", "MainForm", {},
-                     {Obj("TuWebBrowser", "Page"), Obj("TuURLButton", "Home", {Prop("URLKind", Value::Ident("ukHomePage"))}),
-                      Obj("TuURLButton", "Pay", {Prop("URLKind", Value::Ident("ukPayPage"))}),
-                      Obj("TuURLButton", "Forum", {Prop("URL", Str("http://zenth.example/bbs"))}),
-                      Obj("TuTreeView", "Tree"), Obj("TuServerCombobox", "Servers"), Obj("TuFplCombobox", "Sizes")}));
+  auto& f =
+      Load(Obj("TMainForm", "MainForm", {},
+               {Obj("TuWebBrowser", "Page"), Obj("TuURLButton", "Home", {Prop("URLKind", Value::Ident("ukHomePage"))}),
+                Obj("TuURLButton", "Pay", {Prop("URLKind", Value::Ident("ukPayPage"))}),
+                Obj("TuURLButton", "Forum", {Prop("URL", Str("http://zenth.example/bbs"))}), Obj("TuTreeView", "Tree"),
+                Obj("TuServerCombobox", "Servers"), Obj("TuFplCombobox", "Sizes")}));
   TServerInfo info;
   info.SetHomeURL("http://zenth.example/");
   TServerItem& up = info.ServerList().Add();
