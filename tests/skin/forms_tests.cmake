@@ -18,3 +18,8 @@ target_compile_definitions(test_skin_forms PRIVATE
   BREVLIN_KIT_ACTUAL_DIR="${CMAKE_CURRENT_BINARY_DIR}/skin-golden-actual"
   BREVLIN_DEMO_SKIN="${BREVLIN_DEMO_SKIN}")
 add_dependencies(test_skin_forms demo_skin)
+# The operator's preview command, started as a program.
+if(NOT CMAKE_CROSSCOMPILING)
+  target_sources(test_skin_forms PRIVATE ${CMAKE_CURRENT_LIST_DIR}/skin_preview_command_test.cc)
+  add_dependencies(test_skin_forms brevlin-pack)
+endif()
