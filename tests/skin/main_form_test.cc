@@ -221,6 +221,15 @@ TEST_F(MainFormTest, FormCreateLoadsTheSkinFromTheLauncherFileThenOpensTheApplic
   // Centred on the desktop with the skin's size.
   const kit::DisplayMode desk = host.DesktopMode();
   EXPECT_EQ(f.bounds().Origin(), (kit::Point{(desk.width - 500) / 2, (desk.height - 300) / 2}));
+
+  // A skin range past the end of the file: the design-time window, still opened.
+  auto& plain = NewForm();
+  app.calls.clear();
+  plain.FormCreate({exe, 1000, static_cast<std::int32_t>(stored.size()) + 1409, SkinKey()});
+  EXPECT_EQ(plain.FindByName("Tree"), nullptr);
+  EXPECT_EQ(std::pair(plain.width(), plain.height()), std::pair(867, 461));
+  EXPECT_TRUE(plain.SkinLoaded && plain.showing());
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"SetMainForm", "Open"}));
 }
 
 TEST_F(MainFormTest, ADamagedSkinLeavesAUsableWindow) {

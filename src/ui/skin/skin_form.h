@@ -44,7 +44,7 @@ class TuCustomForm : public kit::Window {
   kit::Color transparent_color_value() const { return transparent_color_value_; }
   void SetTransparentColorValue(kit::Color c) { transparent_color_value_ = c; }
 
-  // Form settings a skin carries that the window applies when it is shown.
+  // As the skin gives them; a kit window has no frame, and the main window centres itself.
   std::string border_style = "bsSizeable";
   std::string position = "poDesigned";
 
