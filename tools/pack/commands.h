@@ -19,5 +19,7 @@ void AddSkinCommands(CLI::App& app, PackContext& ctx);
 void AddEmbedCommands(CLI::App& app, PackContext& ctx);
 void AddAssembleCommands(CLI::App& app, PackContext& ctx);
 void AddUpdatesCommands(CLI::App& app, PackContext& ctx);
+// Joins the `skin` group (making it when it is not there yet).
+void AddSkinPreviewCommands(CLI::App& app, PackContext& ctx);
 
 }  // namespace brevlin::pack

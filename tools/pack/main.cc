@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
   AddEmbedCommands(app, ctx);
   AddAssembleCommands(app, ctx);
   AddUpdatesCommands(app, ctx);
+#if BREVLIN_PACK_SKIN_PREVIEW
+  AddSkinPreviewCommands(app, ctx);
+#endif
 
   try {
     app.parse(argc, argv);
