@@ -10,6 +10,7 @@
 #include "support/fresh_process.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
+#include "support/under_wine.h"
 
 namespace brevlin::platform {
 namespace {
@@ -311,10 +312,14 @@ TEST_F(HttpClientTest, OneClientReusesItsConnectionAndRecoversFromAFailedRequest
   EXPECT_NE(requests[3].connection, requests[2].connection);  // the cut connection is not used again
   for (auto& r : requests) EXPECT_EQ(r.headers["user-agent"], "worker") << r.target;
 
-  // Two clients never share a connection.
+  // Two clients never share a connection. Wine's WinHTTP pools idle connections for the
+  // whole process (Windows' keeps a pool per session), so there the other client may take
+  // up the idle one; it still never serves two requests at once.
   HttpClient other(o);
   other.Get(server_.Url("/last"), text);
-  EXPECT_NE(server_.Requests().back().connection, requests[3].connection);
+  if (!testing::UnderWine()) {
+    EXPECT_NE(server_.Requests().back().connection, requests[3].connection);
+  }
 }
 
 class HttpWaitPumpTest : public HttpClientTest {
