@@ -192,8 +192,7 @@ std::optional<std::wstring> QueryText(HINTERNET request, DWORD what) {
                       WINHTTP_NO_HEADER_INDEX);
   if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return std::nullopt;
   std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-  if (!WinHttpQueryHeaders(request, what, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
-                           WINHTTP_NO_HEADER_INDEX)) {
+  if (!WinHttpQueryHeaders(request, what, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size, WINHTTP_NO_HEADER_INDEX)) {
     return std::nullopt;
   }
   text.resize(size / sizeof(wchar_t));
@@ -441,9 +440,8 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 BodySink SinkIntoFile(std::FILE* out, std::function<std::optional<std::uint64_t>(int)> begin = {}) {
-  return BodySink{std::move(begin), {}, [out](const char* data, std::size_t n) {
-                    return std::fwrite(data, 1, n, out) == n;
-                  }};
+  return BodySink{
+      std::move(begin), {}, [out](const char* data, std::size_t n) { return std::fwrite(data, 1, n, out) == n; }};
 }
 
 // A sink that fills a container of bytes, made room for up front.
