@@ -108,6 +108,23 @@ TEST_F(HttpClientTest, FollowsRedirectionsOnHttpOnly) {
   EXPECT_THROW(HttpClient(Patient()).Get("file:///etc/hostname", body), HttpTransferError);
 }
 
+TEST_F(HttpClientTest, ARedirectionTargetIsReadAgainstTheAddressThatSentIt) {
+  server_.Route("/dir/target?q=1", Body("arrived"));
+  const std::string authority = "127.0.0.1:" + std::to_string(server_.Port());
+  for (const std::string& location :
+       {"/dir/target?q=1"s, "target?q=1"s, "./target?q=1"s, "../dir/./target?q=1"s, "/x/../dir/target?q=1"s,
+        "http://" + authority + "/dir/target?q=1", "//" + authority + "/dir/target?q=1"}) {
+    HttpReply moved = Body("", 301);
+    moved.headers = {{"Location", location}};
+    server_.Route("/dir/moved?from=x/y", moved);
+    std::string body;
+    SCOPED_TRACE(location);
+    EXPECT_EQ(HttpClient(Patient()).Get(server_.Url("/dir/moved?from=x/y"), body).Status, 200);
+    EXPECT_EQ(body, "arrived");
+  }
+  EXPECT_EQ(server_.RequestCount("/dir/target?q=1"), 7u);
+}
+
 TEST_F(HttpClientTest, FollowsAtMostTenRedirections) {
   // /hop/N sends the client on to /hop/N+1; /hop/12 answers.
   for (int n = 0; n < 12; ++n) {

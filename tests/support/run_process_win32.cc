@@ -101,9 +101,8 @@ ProcessResult RunProcess(const std::filesystem::path& program, const std::vector
   std::thread writer([&] {
     DWORD n = 0;
     std::size_t written = 0;
-    while (written < input.size() &&
-           ::WriteFile(in.parent.get(), input.data() + written, static_cast<DWORD>(input.size() - written), &n,
-                       nullptr)) {
+    while (written < input.size() && ::WriteFile(in.parent.get(), input.data() + written,
+                                                 static_cast<DWORD>(input.size() - written), &n, nullptr)) {
       written += n;
     }
     in.parent.reset();

@@ -110,17 +110,45 @@ Target Crack(const std::string& url) {
   return t;
 }
 
+// A path without its "." and ".." segments, the way a browser reads it.
+std::string WithoutDotSegments(const std::string& path) {
+  std::vector<std::string> kept;
+  std::size_t start = 1;  // past the leading "/"
+  while (true) {
+    std::size_t end = path.find('/', start);
+    std::string segment = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    bool last = end == std::string::npos;
+    if (segment == "..") {
+      if (!kept.empty()) kept.pop_back();
+      if (last) kept.emplace_back();
+    } else if (segment == ".") {
+      if (last) kept.emplace_back();
+    } else {
+      kept.push_back(segment);
+    }
+    if (last) break;
+    start = end + 1;
+  }
+  std::string out;
+  for (const std::string& segment : kept) out += "/" + segment;
+  return out.empty() ? "/" : out;
+}
+
 // Where a redirection leads: its Location read against the address that sent it.
 std::string ResolveLocation(const std::string& base, const std::string& location) {
   if (location.find("://") != std::string::npos) return location;
   auto scheme_end = base.find("://");
-  auto authority_end = base.find('/', scheme_end + 3);
   if (location.starts_with("//")) return base.substr(0, scheme_end + 1) + location;
+  auto authority_end = base.find('/', scheme_end + 3);
   std::string origin = base.substr(0, authority_end);
-  if (location.starts_with("/")) return origin + location;
-  std::string path = authority_end == std::string::npos ? "/" : base.substr(authority_end);
-  path = path.substr(0, path.find_first_of("?#"));
-  return origin + path.substr(0, path.rfind('/') + 1) + location;
+  std::string path = location;
+  if (!location.starts_with("/")) {
+    std::string directory = authority_end == std::string::npos ? "/" : base.substr(authority_end);
+    directory = directory.substr(0, directory.find_first_of("?#"));
+    path = directory.substr(0, directory.rfind('/') + 1) + location;
+  }
+  std::size_t query = path.find_first_of("?#");
+  return origin + WithoutDotSegments(path.substr(0, query)) + (query == std::string::npos ? "" : path.substr(query));
 }
 
 constexpr int kMaxRedirections = 10;
