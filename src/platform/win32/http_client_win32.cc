@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/http_client.h"
+#include "platform/http_wait.h"
 #include "platform/platform_state.h"
 
 namespace brevlin::platform {
@@ -21,35 +22,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-thread_local bool t_inside_pump = false;
-
-// Runs the wait pump when the calling thread owns it (and is not inside it already).
-bool PumpOnce() {
-  std::function<void()> pump;
-  {
-    HttpWaitPump& p = State().WaitPump;
-    std::lock_guard lock(p.Lock);
-    if (!p.Pump || p.Thread != std::this_thread::get_id()) return false;
-    pump = p.Pump;
-  }
-  if (t_inside_pump) return true;
-  t_inside_pump = true;
-  struct Reset {
-    ~Reset() { t_inside_pump = false; }
-  } reset;
-  pump();
-  return true;
-}
-
-std::chrono::milliseconds PollInterval(const HttpOptions& options, bool pumping) {
-  // Pumping keeps the user interface fluid; otherwise wake often enough to notice a
-  // short silence timeout or the abort flag in time.
-  if (pumping) return std::chrono::milliseconds(10);
-  auto quarter = options.SilenceTimeout / 4;
-  return std::clamp(quarter, std::chrono::milliseconds(1), std::chrono::milliseconds(100));
-}
-
-bool Aborted(const HttpOptions& options) { return options.Abort != nullptr && options.Abort->load(); }
+using http_wait::Aborted;
+using http_wait::PollInterval;
+using http_wait::PumpOnce;
 
 std::wstring Wide(std::string_view utf8) {
   if (utf8.empty()) return {};
