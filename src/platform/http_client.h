@@ -9,7 +9,7 @@
 // thread, see SetHttpWaitPump) the client calls the pump every few milliseconds while
 // it waits, so windows repaint and sockets are served during a blocking download.
 //
-// Linux: libcurl. Windows: WinHTTP behind the same interface (to come).
+// Linux: libcurl. Windows: WinHTTP behind the same interface.
 #pragma once
 
 #include <atomic>

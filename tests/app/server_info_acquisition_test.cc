@@ -90,24 +90,26 @@ HttpReply Reply(std::string body, int status = 200) {
   return r;
 }
 
-// Points the user's temporary folder at `folder` while it lives.
+// Points the user's temporary folder at `folder` while it lives: TMPDIR on Linux, TMP
+// (the first place GetTempPath looks) on Windows.
 class TemporaryFolderOverride {
  public:
   explicit TemporaryFolderOverride(const std::filesystem::path& folder) {
-    if (const char* old = ::getenv("TMPDIR")) old_ = old;
-    ::setenv("TMPDIR", folder.c_str(), 1);
+    if (const char* old = std::getenv(kVariable)) old_ = old;
+    Set(folder.string().c_str());
   }
-  ~TemporaryFolderOverride() {
-    if (old_) {
-      ::setenv("TMPDIR", old_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
+  ~TemporaryFolderOverride() { Set(old_ ? old_->c_str() : nullptr); }
   TemporaryFolderOverride(const TemporaryFolderOverride&) = delete;
   TemporaryFolderOverride& operator=(const TemporaryFolderOverride&) = delete;
 
  private:
+#ifdef _WIN32
+  static constexpr const char* kVariable = "TMP";
+  static void Set(const char* value) { ::_putenv_s(kVariable, value ? value : ""); }  // "" removes it
+#else
+  static constexpr const char* kVariable = "TMPDIR";
+  static void Set(const char* value) { value ? ::setenv(kVariable, value, 1) : ::unsetenv(kVariable); }
+#endif
   std::optional<std::string> old_;
 };
 

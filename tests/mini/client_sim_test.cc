@@ -97,8 +97,9 @@ TEST_F(ClientSimTest, BadInputGetsOneLineAndAnExitCode) {
        "brevlin-client-sim: --want \"Data/X.wzl:9-0\": image range \"9-0\" runs backwards\n"},
       {{"--want", "Data/X.wzl:0-9", "--game-dir", "/nonexistent"},
        2,
-       "brevlin-client-sim: --want needs the version package: no /nonexistent/Resource/MiniVer.dat (start the "
-       "launcher or mini-serve first, or give --package)\n"},
+       "brevlin-client-sim: --want needs the version package: no " +
+           (std::filesystem::path("/nonexistent") / "Resource" / "MiniVer.dat").string() +
+           " (start the launcher or mini-serve first, or give --package)\n"},
       {{"--load", "Data/X.wzl:0"}, 2, "brevlin-client-sim: --load \"Data/X.wzl:0\": a library needs images\n"},
       {{"--launch-record", "not a record"},
        2,
@@ -142,10 +143,15 @@ class ClientSimFetchTest : public ClientSimTest {
                                            "--no-notices",
                                            "--timeout-ms",
                                            "20000"};
+#ifdef _WIN32
+    // No address-space limit to set here; a 32-bit process has only 2 GiB anyway.
+    ProcessResult r = RunProcess(args.front(), {args.begin() + 1, args.end()});
+#else
     std::vector<std::string> shell = {"-c",
                                       kSanitized ? "exec \"$0\" \"$@\"" : "ulimit -v 2000000 && exec \"$0\" \"$@\""};
     shell.insert(shell.end(), args.begin(), args.end());
     ProcessResult r = RunProcess("/bin/sh", shell);
+#endif
     std::map<std::string, nlohmann::json> events;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {

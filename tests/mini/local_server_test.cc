@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <malloc.h>
+#endif
 
 #include <mutex>
 #include <thread>
@@ -20,15 +22,20 @@ namespace {
 using namespace brevlin::testing;
 using namespace std::chrono_literals;
 
-// The sanitizers bring allocators of their own, which the C library's count does not see.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers bring allocators of their own, which the C library's count does not see;
+// Windows' C library keeps no such count.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(_WIN32)
 constexpr bool kHeapCounted = false;
 #else
 constexpr bool kHeapCounted = true;
 #endif
 
 // Bytes of the process's heap in use.
+#ifdef _WIN32
+std::size_t HeapInUse() { return 0; }
+#else
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
+#endif
 
 class LocalServerTest : public ::testing::Test {
  protected:

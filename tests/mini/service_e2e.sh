@@ -3,10 +3,15 @@
 # build -> nginx on loopback -> brevlin-pack mini-serve -> brevlin-client-sim clients
 # asking for every image -> lib compare says the game folder's libraries equal the
 # sources. Then a sound, and the closing notice on SIGTERM.
-#   service_e2e.sh PACK SIM
+#   [BREVLIN_RUNNER=scripts/wine-run] service_e2e.sh PACK SIM
+# BREVLIN_RUNNER starts the programs (scripts/wine-run for the Windows build's); nginx
+# stays the Linux one either way.
 set -euo pipefail
-pack=$1
-sim=$2
+pack_program=$1
+sim_program=$2
+runner=(${BREVLIN_RUNNER:-})
+pack() { "${runner[@]}" "$pack_program" "$@"; }
+sim() { "${runner[@]}" "$sim_program" "$@"; }
 source "$(dirname "$0")/../../scripts/lib/serve-site.sh"
 
 work=$(mktemp -d)
@@ -25,14 +30,15 @@ fail() {
 }
 
 mkdir -p "$work/res/Data/Sub" "$work/res/Wav"
-"$pack" lib synth --format wzl --images 1000 --seed 21 "$work/res/Data/Big.wzl" >/dev/null
-"$pack" lib synth --format data --images 300 --seed 22 "$work/res/Data/Sub/Obj.data" >/dev/null
+pack lib synth --format wzl --images 1000 --seed 21 "$work/res/Data/Big.wzl" >/dev/null
+pack lib synth --format data --images 300 --seed 22 "$work/res/Data/Sub/Obj.data" >/dev/null
 printf 'an ogg sound' >"$work/res/Wav/Hit.ogg"
-"$pack" site build --resources "$work/res" --out "$work/site" --password 'p@ss' --part-bytes 40000 >/dev/null
+pack site build --resources "$work/res" --out "$work/site" --password 'p@ss' --part-bytes 40000 >/dev/null
 
 serve_site "$work/site" "$work" || exit $?
 
-"$pack" mini-serve --site "$SITE_URL" --password 'p@ss' --home "$work/game" --port 0 \
+# Started directly (not through the function) so that $! is the program itself.
+"${runner[@]}" "$pack_program" mini-serve --site "$SITE_URL" --password 'p@ss' --home "$work/game" --port 0 \
   >"$work/serve.out" 2>"$work/serve.err" &
 serve_pid=$!
 for _ in $(seq 1 400); do
@@ -45,23 +51,24 @@ port=$(python3 -c 'import json, sys; print(json.loads(open(sys.argv[1]).readline
 [[ -f "$work/game/Resource/MiniVer.dat" ]] || fail "MiniVer.dat not saved"
 
 # Three clients share the images; each reloads what it is told about and says so.
-"$sim" --port "$port" --clients 3 --want Data/Big.wzl:0-999 --want 'Data\Sub\Obj.data:0-299' \
+sim --port "$port" --clients 3 --want Data/Big.wzl:0-999 --want 'Data\Sub\Obj.data:0-299' \
   --game-dir "$work/game" --no-notices --timeout-ms 60000 >"$work/fetch.out" || fail "fetch"
 grep -q '"missing":0' "$work/fetch.out" || fail "images missing"
-"$pack" lib compare "$work/res/Data/Big.wzl" "$work/game/Data/Big.wzl" >/dev/null || fail "Big.wzl differs"
-"$pack" lib compare "$work/res/Data/Sub/Obj.data" "$work/game/Data/Sub/Obj.data" >/dev/null || fail "Obj.data differs"
+pack lib compare "$work/res/Data/Big.wzl" "$work/game/Data/Big.wzl" >/dev/null || fail "Big.wzl differs"
+pack lib compare "$work/res/Data/Sub/Obj.data" "$work/game/Data/Sub/Obj.data" >/dev/null || fail "Obj.data differs"
 if find "$work/game/Data" -name '*.wzl[0-9]*' -o -name '*.data[0-9]*' | grep -q .; then fail "parked parts left"; fi
 
 # A sound asked for under another extension arrives as the one the site has.
-"$sim" --port "$port" --request sound:Wav/Hit.wav --notices 1 --quiet-ms 20000 >"$work/sound.out" || fail "sound"
+sim --port "$port" --request sound:Wav/Hit.wav --notices 1 --quiet-ms 20000 >"$work/sound.out" || fail "sound"
 grep -q '"file":"Wav/Hit.ogg","ident":10005' "$work/sound.out" || fail "no 10005 notice"
 cmp -s "$work/res/Wav/Hit.ogg" "$work/game/Wav/Hit.ogg" || fail "sound differs"
 
-# SIGTERM: connected clients hear that the launcher closes, and the service ends cleanly.
-"$sim" --port "$port" --request part:Data/Big.wzl:0 --quiet-ms 20000 >"$work/closing.out" &
+# SIGTERM (Ctrl+C on Windows): connected clients hear that the launcher closes, and the service ends cleanly.
+"${runner[@]}" "$sim_program" --port "$port" --request part:Data/Big.wzl:0 --quiet-ms 20000 >"$work/closing.out" &
 sim_pid=$!
 for _ in $(seq 1 200); do grep -q '"ident":10006' "$work/closing.out" && break; sleep 0.05; done
-kill -TERM "$serve_pid"
+# Windows programs never see a SIGTERM; Wine hands them SIGINT as Ctrl+C.
+if [[ ${#runner[@]} -eq 0 ]]; then kill -TERM "$serve_pid"; else kill -INT "$serve_pid"; fi
 wait "$serve_pid" || fail "mini-serve exit code"
 serve_pid=
 grep -q '"event":"stopped"' "$work/serve.out" || fail "no stopped line"

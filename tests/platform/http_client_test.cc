@@ -10,6 +10,7 @@
 #include "support/fresh_process.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
+#include "support/under_wine.h"
 
 namespace brevlin::platform {
 namespace {
@@ -105,6 +106,23 @@ TEST_F(HttpClientTest, FollowsRedirectionsOnHttpOnly) {
   server_.Route("/to-file", to_file);
   EXPECT_THROW(HttpClient(Patient()).Get(server_.Url("/to-file"), body), HttpTransferError);
   EXPECT_THROW(HttpClient(Patient()).Get("file:///etc/hostname", body), HttpTransferError);
+}
+
+TEST_F(HttpClientTest, ARedirectionTargetIsReadAgainstTheAddressThatSentIt) {
+  server_.Route("/dir/target?q=1", Body("arrived"));
+  const std::string authority = "127.0.0.1:" + std::to_string(server_.Port());
+  for (const std::string& location :
+       {"/dir/target?q=1"s, "target?q=1"s, "./target?q=1"s, "../dir/./target?q=1"s, "/x/../dir/target?q=1"s,
+        "http://" + authority + "/dir/target?q=1", "//" + authority + "/dir/target?q=1"}) {
+    HttpReply moved = Body("", 301);
+    moved.headers = {{"Location", location}};
+    server_.Route("/dir/moved?from=x/y", moved);
+    std::string body;
+    SCOPED_TRACE(location);
+    EXPECT_EQ(HttpClient(Patient()).Get(server_.Url("/dir/moved?from=x/y"), body).Status, 200);
+    EXPECT_EQ(body, "arrived");
+  }
+  EXPECT_EQ(server_.RequestCount("/dir/target?q=1"), 7u);
 }
 
 TEST_F(HttpClientTest, FollowsAtMostTenRedirections) {
@@ -357,10 +375,14 @@ TEST_F(HttpClientTest, OneClientReusesItsConnectionAndRecoversFromAFailedRequest
   EXPECT_NE(requests[3].connection, requests[2].connection);  // the cut connection is not used again
   for (auto& r : requests) EXPECT_EQ(r.headers["user-agent"], "worker") << r.target;
 
-  // Two clients never share a connection.
+  // Two clients never share a connection. Wine's WinHTTP pools idle connections for the
+  // whole process (Windows' keeps a pool per session), so there the other client may take
+  // up the idle one; it still never serves two requests at once.
   HttpClient other(o);
   other.Get(server_.Url("/last"), text);
-  EXPECT_NE(server_.Requests().back().connection, requests[3].connection);
+  if (!testing::UnderWine()) {
+    EXPECT_NE(server_.Requests().back().connection, requests[3].connection);
+  }
 }
 
 class HttpWaitPumpTest : public HttpClientTest {

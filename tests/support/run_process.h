@@ -1,5 +1,5 @@
 // Runs a program of this build (the tools, the simulators) for golden-output tests.
-// POSIX only; tests that use it are not part of the Windows cross build.
+// On Windows the program's text-mode line ends ("\r\n") come back as "\n".
 #pragma once
 
 #include <filesystem>

@@ -93,6 +93,9 @@ TEST(PackSite, BuildListAndBadInput) {
 }
 
 TEST(PackMinipack, NamesThatAreNotUtf8AreListedEscaped) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names files in UTF-16: every name there has a UTF-8 form";
+#endif
   TempDir dir;
   // A byte no UTF-8 text holds, a cut sequence, an overlong "/", then a whole character.
   dir.Write("res/Wav/a\xFF\xE4\xB8-\xC0\xAF\xE4\xB8\xAD.wav", "x");

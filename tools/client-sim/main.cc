@@ -126,6 +126,8 @@ std::vector<std::uint8_t> OpenRecord(const std::string& Text, const std::string&
 
 int main(int argc, char** argv) {
   CLI::App app{"brevlin-client-sim: a game client of the launcher's local resource server (JSON lines on stdout)"};
+  // Options are --long only: on Windows "/path" stays a path, not an option.
+  app.allow_windows_style_options(false);
   TSimOptions options;
   std::string launchRecord, keysFile, printRecord, startRecord;
   std::vector<std::string> requests, wants, loads;

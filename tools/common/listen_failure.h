@@ -40,7 +40,9 @@ inline std::error_code ProbeListen(const std::string& address, std::uint16_t por
   const asio::ip::tcp::endpoint endpoint(ip, port);
   acceptor.open(endpoint.protocol(), ec);
   if (ec) return ec;
+#if !defined(_WIN32)
   acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+#endif
   acceptor.bind(endpoint, ec);
   if (ec) return ec;
   acceptor.listen(asio::socket_base::max_listen_connections, ec);

@@ -194,7 +194,11 @@ struct GateSim::Impl : std::enable_shared_from_this<Impl> {
   void Start() {
     asio::ip::tcp::endpoint endpoint(asio::ip::make_address(options.bind), options.port);
     acceptor.open(endpoint.protocol());
+#if !defined(_WIN32)
+    // A restarted gate listens while old connections linger in TIME_WAIT; on Windows the
+    // same option would let a second gate take over the port of the first.
     acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+#endif
     acceptor.bind(endpoint);
     if (options.refuse) return;  // bound, never listening: the system refuses connections
     acceptor.listen();

@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
   CLI::App app{
       "A login gate that answers the launcher's account requests (create account, change and recover "
       "password) and prints each request as a JSON line."};
+  // Options are --long only: on Windows "/path" stays a path, not an option.
+  app.allow_windows_style_options(false);
   brevlin::gatesim::Options options;
   std::vector<std::string> rules;
   int split_delay_ms = 50;

@@ -51,7 +51,7 @@ void Synth(const SynthArgs& a, const PackContext& ctx) {
   if (o.LibPassword.size() > 17) throw UsageError("--lib-password is longer than 17 characters");
   SynthesizeLibrary(out, o);
   const std::string images = " (" + std::to_string(a.images) + " images)";
-  ReportWritten(o.Format == wWZL ? a.out + " and " + PathToUtf8(WzxPathOf(out)) + images : a.out + images);
+  ReportWritten(o.Format == wWZL ? a.out + " and " + ShownPath(WzxPathOf(out)) + images : a.out + images);
 }
 
 void Info(const std::string& file, const PackContext& ctx) {

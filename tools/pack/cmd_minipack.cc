@@ -74,7 +74,7 @@ std::string RequestNameOf(const fs::path& part, const fs::path& siteRoot) {
   const std::string base = ChangeFileExt(file, "");
   if (rel.starts_with("..") || folder.size() < base.size() + 1 ||
       folder.substr(folder.size() - base.size() - 1) != base + "/") {
-    throw UsageError("not a part file of the site: " + PathToUtf8(part));
+    throw UsageError("not a part file of the site: " + ShownPath(part));
   }
   return folder.substr(0, folder.size() - base.size() - 1) + file;
 }
@@ -94,9 +94,9 @@ void Merge(const PackageArgs& a, const PackContext& ctx) {
   for (auto& [name, path] : parts) {
     TImageFilePartInfo* info = nullptr;
     const TMergeTarget target = ParseMergeName(name);
-    if (!pack.TryGetImagePartInfo(name, info)) throw UsageError("the package has no library for " + PathToUtf8(path));
+    if (!pack.TryGetImagePartInfo(name, info)) throw UsageError("the package has no library for " + ShownPath(path));
     if (target.Part < 0 || target.Part >= info->PartCount()) {
-      throw UsageError(PathToUtf8(path) + ": not a part of " + target.LibraryPath.Text() +
+      throw UsageError(ShownPath(path) + ": not a part of " + target.LibraryPath.Text() +
                        " (the package has parts 0 to " + std::to_string(info->PartCount() - 1) + ")");
     }
   }
@@ -124,7 +124,7 @@ void Merge(const PackageArgs& a, const PackContext& ctx) {
   for (auto& [name, path] : parts) {
     TImageFilePartInfo* info = nullptr;
     pack.TryGetImagePartInfo(name, info);
-    if (info->GetPartState(ParseMergeName(name).Part) != PsOk) failed.push_back(PathToUtf8(path));
+    if (info->GetPartState(ParseMergeName(name).Part) != PsOk) failed.push_back(ShownPath(path));
   }
   const auto present = static_cast<std::int64_t>(parts.size() - failed.size()) - merger.MergedCount();
   nlohmann::json j = {{"parts", parts.size()},

@@ -9,6 +9,8 @@
 int main(int argc, char** argv) {
   using namespace brevlin::pack;
   CLI::App app{"brevlin-pack: build and inspect Brevlin launchers and resource sites"};
+  // Options are --long only: on Windows "/path" stays a path, not an option.
+  app.allow_windows_style_options(false);
   app.set_help_all_flag("--help-all", "Show every subcommand's help");
   app.require_subcommand(1);
   PackContext ctx;

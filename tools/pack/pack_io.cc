@@ -1,5 +1,10 @@
 #include "pack_io.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -10,8 +15,18 @@
 
 namespace brevlin::pack {
 
+// Windows' C library opens the standard streams in text mode, which turns "\r\n" into
+// "\n" and ends the input at a Ctrl+Z byte: the bytes of a package or a trailer would
+// arrive changed.
+static void MakeBinary([[maybe_unused]] std::FILE* stream) {
+#ifdef _WIN32
+  _setmode(_fileno(stream), _O_BINARY);
+#endif
+}
+
 std::string ReadStdin() {
   std::ios::sync_with_stdio(false);
+  MakeBinary(stdin);
   std::string data;
   char buf[65536];
   std::size_t n;
@@ -20,6 +35,8 @@ std::string ReadStdin() {
 }
 
 void WriteStdout(std::string_view bytes) {
+  std::fflush(stdout);
+  MakeBinary(stdout);
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
 }
@@ -37,6 +54,11 @@ std::string ReadWholeFile(const std::string& path) {
 void ReportWritten(std::string_view what) {
   std::fprintf(stderr, "brevlin-pack: wrote %.*s\n", static_cast<int>(what.size()), what.data());
   std::fflush(stderr);
+}
+
+std::string ShownPath(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 std::string CountOf(std::int64_t n, std::string_view one, std::string_view many) {

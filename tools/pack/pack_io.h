@@ -26,6 +26,9 @@ void About(const std::string& what, Work&& work) {
 // What a successful command wrote, as one line "brevlin-pack: wrote ..." on stderr:
 // standard output stays free for the data and JSON a command prints.
 void ReportWritten(std::string_view what);
+// A path of the operator's in a message, in the form the system writes it (the one the
+// operator typed: C:\games\a.wzl stays with its backslashes on Windows).
+std::string ShownPath(const std::filesystem::path& path);
 // "1 part", "3 parts": counts in the texts of ReportWritten.
 std::string CountOf(std::int64_t n, std::string_view one, std::string_view many);
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/http_client.h"
+#include "platform/http_wait.h"
 #include "platform/platform_state.h"
 
 namespace brevlin::platform {
@@ -14,25 +15,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-thread_local bool t_inside_pump = false;
-
-// Runs the wait pump when the calling thread owns it (and is not inside it already).
-bool PumpOnce() {
-  std::function<void()> pump;
-  {
-    HttpWaitPump& p = State().WaitPump;
-    std::lock_guard lock(p.Lock);
-    if (!p.Pump || p.Thread != std::this_thread::get_id()) return false;
-    pump = p.Pump;
-  }
-  if (t_inside_pump) return true;
-  t_inside_pump = true;
-  struct Reset {
-    ~Reset() { t_inside_pump = false; }
-  } reset;
-  pump();
-  return true;
-}
+using http_wait::Aborted;
+using http_wait::PollInterval;
+using http_wait::PumpOnce;
 
 void InitCurlOnce() {
   static std::once_flag once;
@@ -115,8 +100,6 @@ std::size_t OnHeader(char*, std::size_t size, std::size_t count, void* user) {
   return size * count;
 }
 
-bool Aborted(const HttpOptions& options) { return options.Abort != nullptr && options.Abort->load(); }
-
 int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   if (Aborted(*t->options)) return 1;  // libcurl stops with CURLE_ABORTED_BY_CALLBACK
@@ -126,14 +109,6 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
     t->options->OnProgress(t->body_offset + static_cast<std::uint64_t>(dlnow), total);
   }
   return 0;
-}
-
-std::chrono::milliseconds PollInterval(const HttpOptions& options, bool pumping) {
-  // Pumping keeps the user interface fluid; otherwise wake often enough to notice a
-  // short silence timeout in time.
-  if (pumping) return std::chrono::milliseconds(10);
-  auto quarter = options.SilenceTimeout / 4;
-  return std::clamp(quarter, std::chrono::milliseconds(1), std::chrono::milliseconds(100));
 }
 
 }  // namespace
