@@ -341,6 +341,18 @@ TEST_F(HttpClientTest, GetToFileFromRefusesAnOffsetPastTheFileEnd) {
   EXPECT_EQ(server_.RequestCount("/f"), 0u);
 }
 
+// An error reply to a resumed request (416 when the file changed on the server, 404, 500)
+// leaves the bytes already fetched as they are: its body is an error page, not the file.
+TEST_F(HttpClientTest, GetToFileFromKeepsThePartialFileOnAnErrorReply) {
+  for (int status : {416, 404, 500}) {
+    server_.Route("/f", Body("<html>error page</html>", status));
+    testing::TempDir dir;
+    dir.Write("f.bin", "0123");
+    EXPECT_THROW(HttpClient(Patient()).GetToFileFrom(server_.Url("/f"), dir / "f.bin", 4), HttpStatusError);
+    EXPECT_EQ(testing::ReadFile(dir / "f.bin"), "0123") << status;
+  }
+}
+
 TEST_F(HttpClientTest, OneClientReusesItsConnectionAndRecoversFromAFailedRequest) {
   HttpReply part = Body(std::string(300000, 'p'));
   part.keep_alive = true;

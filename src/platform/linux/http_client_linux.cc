@@ -274,17 +274,24 @@ HttpResponse HttpClient::GetToFileFrom(std::string_view url, const std::filesyst
   std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), size_error ? "w+b" : "r+b"));
   if (!out) throw HttpTransferError("cannot open " + file.string());
   bool started = false;
+  // The body of an error reply is an error page: it is read and dropped, and the bytes
+  // already fetched stay for the next try.
+  bool discard = false;
   auto begin = [&](long status) -> std::optional<std::uint64_t> {
     started = true;
+    if (status < 200 || status > 299) {
+      discard = true;
+      return 0;
+    }
     std::uint64_t at = status == 206 ? offset : 0;
     std::error_code ec;
     std::filesystem::resize_file(file, at, ec);
-    if (ec || std::fseek(out.get(), static_cast<long>(at), SEEK_SET) != 0) return std::nullopt;
+    if (ec || fseeko(out.get(), static_cast<off_t>(at), SEEK_SET) != 0) return std::nullopt;
     return at;
   };
-  auto write = [&out](const char* data, std::size_t n) { return std::fwrite(data, 1, n, out.get()) == n; };
+  auto write = [&](const char* data, std::size_t n) { return discard || std::fwrite(data, 1, n, out.get()) == n; };
   HttpResponse response = Perform(*connection_, options_, url, BodySink{{}, begin, write}, offset);
-  if (!started && response.Status != 206) {
+  if (!started && response.Status >= 200 && response.Status <= 299 && response.Status != 206) {
     // A reply without a body: the whole resource is empty, unless the server kept to the
     // range and had nothing more to send.
     std::error_code ec;
