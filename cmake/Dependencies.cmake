@@ -45,8 +45,16 @@ target_compile_definitions(brevlin::asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRE
 brevlin_header_lib(cli11 CLI/CLI.hpp)
 brevlin_header_lib(json nlohmann/json.hpp)
 brevlin_header_lib(stb stb_image.h stb)
-if(BREVLIN_BUILD_UI)
+if(BREVLIN_BUILD_UI AND NOT WIN32)
   brevlin_static_lib(gumbo gumbo.h gumbo)
+elseif(BREVLIN_BUILD_UI)
+  # Debian's mirror has not served gumbo's sources for the MinGW build so far: without it
+  # the Windows kit has no page view (BREVLIN_KIT_HTML unset).
+  find_path(gumbo_INCLUDE_DIR gumbo.h)
+  find_library(gumbo_LIBRARY NAMES gumbo)
+  if(gumbo_INCLUDE_DIR AND gumbo_LIBRARY)
+    brevlin_static_lib(gumbo gumbo.h gumbo)
+  endif()
 endif()
 
 if(WIN32)

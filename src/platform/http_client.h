@@ -82,6 +82,14 @@ class HttpClient {
   // GET url into `file` (created or replaced). On failure the file is removed again.
   HttpResponse GetToFile(std::string_view url, const std::filesystem::path& file);
 
+  // Resumes a download that broke off: GET url asking for the bytes from `offset` on.
+  // A 206 reply is appended to the first `offset` bytes of `file`; a 200 reply (the
+  // server ignored the range) rewrites the file from its start. Progress counts the bytes
+  // of the whole resource, so a resumed download reports from `offset` on. On failure the
+  // file keeps what it received, for the next try (offset 0 included: a missing file is
+  // created). An offset past the file's end throws HttpTransferError.
+  HttpResponse GetToFileFrom(std::string_view url, const std::filesystem::path& file, std::uint64_t offset);
+
   const HttpOptions& Options() const { return options_; }
   // The body limit of the requests from now on (each download may have its own).
   void SetMaxBody(std::optional<std::uint64_t> limit) { options_.MaxBody = limit; }

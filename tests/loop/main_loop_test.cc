@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -29,6 +28,7 @@
 #include "mini/mini_res_request.h"
 #include "model/server_items.h"
 #include "platform/clock.h"
+#include "platform/cpu_time.h"
 #include "sim_client.h"
 #include "stored/gate_texts.h"
 #include "support/wall_clock_loop.h"
@@ -279,11 +279,11 @@ TEST_F(MainLoopTest, AnIdleLoopWithConnectedSocketsSleeps) {
   TurnUntil(
       loop, [] { return false; }, 100ms);  // let the connections settle
 
-  const std::clock_t cpu_start = std::clock();
+  const double cpu_start = platform::ProcessCpuMs();
   const auto wall_start = std::chrono::steady_clock::now();
   auto idle = TurnUntil(
       loop, [] { return false; }, 1s);
-  const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+  const double cpu_ms = platform::ProcessCpuMs() - cpu_start;
   const double wall_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_start).count();
 

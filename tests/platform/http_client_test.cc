@@ -277,6 +277,52 @@ TEST_F(HttpClientTest, GetToFileWritesTheBodyAndRemovesTheFileOnFailure) {
                HttpTransferError);
 }
 
+// A download cut short keeps its bytes; the next try asks for the rest and appends a 206
+// reply, or starts over on a 200 (a server that ignores ranges), and progress counts
+// bytes of the whole file in both cases.
+TEST_F(HttpClientTest, GetToFileFromResumesWithARangeOrStartsOverWhenTheRangeIsIgnored) {
+  struct Case {
+    int status;
+    std::string second_body;
+    std::string expected;
+    std::uint64_t first_progress;
+  };
+  for (const Case& c : {Case{206, "456789", "0123456789", 4}, Case{200, "ABCDEFGHIJ", "ABCDEFGHIJ", 0}}) {
+    HttpTestServer server;
+    HttpReply cut = Body("0123456789");
+    cut.truncate_after = 4;
+    server.Route("/f", cut);
+    testing::TempDir dir;
+    std::vector<std::uint64_t> seen;
+    HttpOptions o = Patient();
+    o.OnProgress = [&](std::uint64_t received, std::optional<std::uint64_t>) { seen.push_back(received); };
+    HttpClient client(o);
+    EXPECT_THROW(client.GetToFileFrom(server.Url("/f"), dir / "f.bin", 0), HttpTransferError);
+    ASSERT_EQ(testing::ReadFile(dir / "f.bin"), "0123");
+
+    server.Route("/f", Body(c.second_body, c.status));
+    seen.clear();
+    EXPECT_EQ(client.GetToFileFrom(server.Url("/f"), dir / "f.bin", 4).Status, c.status);
+    EXPECT_EQ(testing::ReadFile(dir / "f.bin"), c.expected) << c.status;
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].headers.count("range"), 0u);
+    EXPECT_EQ(requests[1].headers["range"], "bytes=4-");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GE(seen.front(), c.first_progress);
+    EXPECT_EQ(seen.back(), 10u);
+  }
+}
+
+TEST_F(HttpClientTest, GetToFileFromRefusesAnOffsetPastTheFileEnd) {
+  server_.Route("/f", Body("0123456789"));
+  testing::TempDir dir;
+  dir.Write("f.bin", "01");
+  EXPECT_THROW(HttpClient(Patient()).GetToFileFrom(server_.Url("/f"), dir / "f.bin", 5), HttpTransferError);
+  EXPECT_EQ(testing::ReadFile(dir / "f.bin"), "01");
+  EXPECT_EQ(server_.RequestCount("/f"), 0u);
+}
+
 TEST_F(HttpClientTest, OneClientReusesItsConnectionAndRecoversFromAFailedRequest) {
   HttpReply part = Body(std::string(300000, 'p'));
   part.keep_alive = true;

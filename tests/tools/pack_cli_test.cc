@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <thread>
+
 #include "pack_process.h"
 #include "support/temp_dir.h"
 
@@ -76,6 +82,30 @@ TEST(PackOutput, EveryCommandThatWritesAFileSaysSoInOneLine) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
 }
+
+#ifndef _WIN32
+// An output that is a device or a pipe stays one: the bytes go into it, nothing is renamed
+// over it; a folder is refused and left as it was.
+TEST(PackOutput, ADeviceOrPipeIsWrittenToAndAFolderRefused) {
+  testing::TempDir dir;
+  const auto list = dir.Write("list.xml", "<TSecurityFiles/>");
+  const auto fifo = dir / "out.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadFile(fifo); });
+  ProcessResult r = Pack({"securityfile", "write", list.string(), fifo.string()});
+  reader.join();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(received.empty());
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.fifo.part"));
+
+  std::filesystem::create_directory(dir / "folder");
+  r = Pack({"securityfile", "write", list.string(), (dir / "folder").string()});
+  ExpectOneLineError(r, "is a folder");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+}
+#endif
 
 class PackTrailer : public ::testing::Test {
  protected:

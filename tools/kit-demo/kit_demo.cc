@@ -1,5 +1,5 @@
-// brevlin-kit-demo: every widget of the kit in one 867 x 461 window on the SDL2 host,
-// for screenshots and for trying the widgets by hand.
+// brevlin-kit-demo: every widget of the kit in one 867 x 461 window on the SDL2 host
+// (Windows: the Win32 host), for screenshots and for trying the widgets by hand.
 //   --screenshot FILE  write what the window shows to FILE (PNG) shortly after start, exit
 //   --exit-after MS    quit after MS milliseconds
 //   --idle-cpu MS      stay idle (no animation) for MS milliseconds, print the CPU time used
@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
+#include <numbers>
 #include <string>
 
 #include "platform/clock.h"
-#include "ui/hosts/sdl_host.h"
+#include "platform/cpu_time.h"
 #include "ui/kit/button.h"
 #include "ui/kit/check_box.h"
 #include "ui/kit/combo_box.h"
@@ -22,10 +22,20 @@
 #include "ui/kit/label.h"
 #include "ui/kit/list_box.h"
 #include "ui/kit/message_box.h"
+#if BREVLIN_KIT_HTML
 #include "ui/kit/page_view.h"
+#endif
 #include "ui/kit/progress_bar.h"
 #include "ui/kit/tree_view.h"
 #include "ui/kit/window.h"
+
+#ifdef _WIN32
+#include "ui/hosts/win32_host.h"
+using DemoHost = brevlin::platform::Win32Host;
+#else
+#include "ui/hosts/sdl_host.h"
+using DemoHost = brevlin::platform::SdlHost;
+#endif
 
 namespace kit = brevlin::kit;
 
@@ -81,7 +91,7 @@ kit::PicturePtr Spinner() {
     kit::Image img(40, 40);
     kit::Canvas c(img);
     for (int i = 0; i < kFrames; ++i) {
-      double a = (i * 2 * M_PI) / kFrames;
+      double a = (i * 2 * std::numbers::pi) / kFrames;
       int alpha = 255 - ((i - f + kFrames) % kFrames) * 28;
       c.FillCircle({20 + static_cast<int>(14 * std::cos(a)), 20 + static_cast<int>(14 * std::sin(a))}, 4,
                    kit::Color::Rgba(255, 210, 60, static_cast<std::uint8_t>(alpha)));
@@ -92,6 +102,7 @@ kit::PicturePtr Spinner() {
   return pic;
 }
 
+#if BREVLIN_KIT_HTML
 constexpr const char* kDemoPage = "http://demo.invalid/notice.html";
 constexpr const char* kDemoBanner = "http://demo.invalid/banner.png";
 constexpr const char* kDemoHtml =
@@ -102,6 +113,7 @@ constexpr const char* kDemoHtml =
     "<ul><li>电信一区：火爆</li><li>网通二区：流畅</li></ul>"
     "<ol><li>下载客户端</li><li>选择服务器</li><li>开始游戏</li></ol>"
     "<hr><p>Links open in the system browser (http and https only).</p></body></html>";
+#endif
 
 kit::Font MakeFont(int size, kit::Color c, bool bold = false) { return {"", size, c, bold, false}; }
 
@@ -176,6 +188,7 @@ class DemoWindow : public kit::Window {
     sizes.SetItems({"800x600", "1024x768", "1280x1024"});
     sizes.SetItemIndex(0);
 
+#if BREVLIN_KIT_HTML
     // The notice page. The launcher's HTTP client is wired in by the application; the
     // demo serves its page and picture from memory under an address of its own.
     auto& page = Add<kit::PageView>();
@@ -192,6 +205,7 @@ class DemoWindow : public kit::Window {
       }
     });
     page.Navigate(kDemoPage);
+#endif
 
     // Account fields.
     int y = 44;
@@ -330,7 +344,7 @@ int main(int argc, char** argv) {
   Options opt;
   if (!ParseOptions(argc, argv, opt)) return 2;
   std::string error;
-  auto host = brevlin::platform::SdlHost::Create(&error);
+  auto host = DemoHost::Create(&error);
   if (!host) {
     std::fprintf(stderr, "brevlin-kit-demo: %s\n", error.c_str());
     return 1;
@@ -359,19 +373,19 @@ int main(int argc, char** argv) {
           },
           false);
     }
-    std::clock_t cpu_start = 0;
+    double cpu_start = 0;
     std::uint32_t wall_start = 0;
     if (opt.idle_cpu_ms > 0) {
       window.spinner->SetAnimate(false);
       loop.RunPending();  // the first frame is no idle work
-      cpu_start = std::clock();
+      cpu_start = brevlin::platform::ProcessCpuMs();
       wall_start = loop.Now();
       loop.StartTimer(
           static_cast<std::uint32_t>(opt.idle_cpu_ms), [&] { loop.Quit(); }, false);
     }
     loop.Run();
     if (opt.idle_cpu_ms > 0) {
-      double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+      const double cpu_ms = brevlin::platform::ProcessCpuMs() - cpu_start;
       std::printf("idle: %.1f ms CPU in %u ms\n", cpu_ms, loop.Now() - wall_start);
     }
   }

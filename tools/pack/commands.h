@@ -15,5 +15,11 @@ void AddLibCommands(CLI::App& app, PackContext& ctx);
 void AddSiteCommands(CLI::App& app, PackContext& ctx);
 void AddMinipackCommands(CLI::App& app, PackContext& ctx);
 void AddMiniServeCommands(CLI::App& app, PackContext& ctx);
+void AddSkinCommands(CLI::App& app, PackContext& ctx);
+void AddEmbedCommands(CLI::App& app, PackContext& ctx);
+void AddAssembleCommands(CLI::App& app, PackContext& ctx);
+void AddUpdatesCommands(CLI::App& app, PackContext& ctx);
+// Joins the `skin` group (making it when it is not there yet).
+void AddSkinPreviewCommands(CLI::App& app, PackContext& ctx);
 
 }  // namespace brevlin::pack

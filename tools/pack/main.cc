@@ -23,6 +23,13 @@ int main(int argc, char** argv) {
   AddSiteCommands(app, ctx);
   AddMinipackCommands(app, ctx);
   AddMiniServeCommands(app, ctx);
+  AddSkinCommands(app, ctx);
+  AddEmbedCommands(app, ctx);
+  AddAssembleCommands(app, ctx);
+  AddUpdatesCommands(app, ctx);
+#if BREVLIN_PACK_SKIN_PREVIEW
+  AddSkinPreviewCommands(app, ctx);
+#endif
 
   try {
     app.parse(argc, argv);

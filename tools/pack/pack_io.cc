@@ -44,6 +44,19 @@ std::string CountOf(std::int64_t n, std::string_view one, std::string_view many)
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  std::error_code status_ec;
+  const auto status = std::filesystem::status(path, status_ec);
+  if (std::filesystem::is_directory(status)) throw UsageError(path.string() + " is a folder");
+  // A device or a pipe (/dev/stdout, a FIFO) is written to: renaming over it would put a
+  // plain file in the place of the device.
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) throw UsageError("cannot write " + path.string());
+    ReportWritten(path.string() + " (" + std::to_string(bytes.size()) + " bytes)");
+    return;
+  }
   auto temp = path;
   temp += ".part";
   {

@@ -35,7 +35,8 @@ void WriteStdout(std::string_view bytes);
 // The whole file; "-" reads standard input. Throws UsageError naming the file.
 std::string ReadWholeFile(const std::string& path);
 
-// Writes to a temporary sibling and renames it over `path` when complete (reported).
+// Writes to a temporary sibling and renames it over `path` when complete (reported); a
+// device or pipe at `path` is written to directly, a folder refused.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Appends bytes to an existing file (reported); throws UsageError when it does not exist.

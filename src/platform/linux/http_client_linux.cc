@@ -55,6 +55,10 @@ struct SlistDeleter {
 // bytes (so the body is not copied over and over while it grows), `write` takes them.
 struct BodySink {
   std::function<void(std::uint64_t)> reserve;
+  // Hears the reply's status before its first body byte; returns where the body's
+  // first byte sits in the whole resource (0, or the range start of a 206 reply), or
+  // no value when the body cannot be taken.
+  std::function<std::optional<std::uint64_t>(long status)> begin;
   std::function<bool(const char*, std::size_t)> write;
 };
 
@@ -68,6 +72,7 @@ struct Transfer {
   const HttpOptions* options = nullptr;
   Clock::time_point last_traffic = Clock::now();
   std::uint64_t received = 0;
+  std::uint64_t body_offset = 0;  // added to what progress reports for a resumed body
   bool sink_failed = false;
   bool too_long = false;
 };
@@ -79,6 +84,16 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   if (t->options->MaxBody && t->received + n > *t->options->MaxBody) {
     t->too_long = true;
     return 0;
+  }
+  if (t->received == 0 && t->sink.begin) {
+    long status = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    std::optional<std::uint64_t> offset = t->sink.begin(status);
+    if (!offset) {
+      t->sink_failed = true;
+      return 0;
+    }
+    t->body_offset = *offset;
   }
   if (t->received == 0 && t->sink.reserve) {
     curl_off_t announced = -1;
@@ -107,8 +122,8 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
   if (Aborted(*t->options)) return 1;  // libcurl stops with CURLE_ABORTED_BY_CALLBACK
   if (t->options->OnProgress && dlnow > 0) {
     std::optional<std::uint64_t> total;
-    if (dltotal > 0) total = static_cast<std::uint64_t>(dltotal);
-    t->options->OnProgress(static_cast<std::uint64_t>(dlnow), total);
+    if (dltotal > 0) total = t->body_offset + static_cast<std::uint64_t>(dltotal);
+    t->options->OnProgress(t->body_offset + static_cast<std::uint64_t>(dlnow), total);
   }
   return 0;
 }
@@ -133,7 +148,7 @@ struct HttpClient::Connection {
 namespace {
 
 HttpResponse Perform(HttpClient::Connection& connection, const HttpOptions& options, std::string_view url,
-                     BodySink sink) {
+                     BodySink sink, std::uint64_t range_from = 0) {
   InitCurlOnce();
   if (Aborted(options)) throw HttpTransferError("request aborted");
   if (!connection.easy) connection.easy.reset(curl_easy_init());
@@ -164,6 +179,8 @@ HttpResponse Perform(HttpClient::Connection& connection, const HttpOptions& opti
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   if (!options.UserAgent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, options.UserAgent.c_str());
   if (headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+  std::string range = std::to_string(range_from) + "-";
+  if (range_from > 0) curl_easy_setopt(e, CURLOPT_RANGE, range.c_str());
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -222,6 +239,7 @@ struct FileCloser {
 template <class Bytes>
 BodySink SinkInto(Bytes& received) {
   return BodySink{[&received](std::uint64_t announced) { received.reserve(static_cast<std::size_t>(announced)); },
+                  {},
                   [&received](const char* data, std::size_t n) {
                     // As the container's own type, so the bytes go over in one block copy.
                     const auto* bytes = reinterpret_cast<const typename Bytes::value_type*>(data);
@@ -261,7 +279,7 @@ HttpResponse HttpClient::GetToFile(std::string_view url, const std::filesystem::
   try {
     HttpResponse response = Perform(
         *connection_, options_, url,
-        BodySink{{}, [&out](const char* data, std::size_t n) { return std::fwrite(data, 1, n, out.get()) == n; }});
+        BodySink{{}, {}, [&out](const char* data, std::size_t n) { return std::fwrite(data, 1, n, out.get()) == n; }});
     if (std::fclose(out.release()) != 0) throw HttpTransferError("cannot write " + file.string());
     return response;
   } catch (...) {
@@ -270,6 +288,35 @@ HttpResponse HttpClient::GetToFile(std::string_view url, const std::filesystem::
     std::filesystem::remove(file, ignored);
     throw;
   }
+}
+
+HttpResponse HttpClient::GetToFileFrom(std::string_view url, const std::filesystem::path& file, std::uint64_t offset) {
+  std::error_code size_error;
+  std::uint64_t have = std::filesystem::file_size(file, size_error);
+  if (size_error) have = 0;
+  if (offset > have) throw HttpTransferError(file.string() + " holds fewer bytes than the resume offset");
+  // "r+b" keeps what is there; the position is chosen once the reply's status is known.
+  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), size_error ? "w+b" : "r+b"));
+  if (!out) throw HttpTransferError("cannot open " + file.string());
+  bool started = false;
+  auto begin = [&](long status) -> std::optional<std::uint64_t> {
+    started = true;
+    std::uint64_t at = status == 206 ? offset : 0;
+    std::error_code ec;
+    std::filesystem::resize_file(file, at, ec);
+    if (ec || std::fseek(out.get(), static_cast<long>(at), SEEK_SET) != 0) return std::nullopt;
+    return at;
+  };
+  auto write = [&out](const char* data, std::size_t n) { return std::fwrite(data, 1, n, out.get()) == n; };
+  HttpResponse response = Perform(*connection_, options_, url, BodySink{{}, begin, write}, offset);
+  if (!started && response.Status != 206) {
+    // A reply without a body: the whole resource is empty, unless the server kept to the
+    // range and had nothing more to send.
+    std::error_code ec;
+    std::filesystem::resize_file(file, 0, ec);
+  }
+  if (std::fclose(out.release()) != 0) throw HttpTransferError("cannot write " + file.string());
+  return response;
 }
 
 void SetHttpWaitPump(std::function<void()> pump) {

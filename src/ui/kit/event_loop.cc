@@ -40,8 +40,12 @@ constexpr std::uint32_t kIoMsPerTurn = 8;
 
 EventLoop::EventLoop(Host& host, const platform::IClock& clock) : host_(host), clock_(clock) {}
 EventLoop::EventLoop(Host& host, const platform::IClock& clock, asio::io_context& io)
-    : host_(host), clock_(clock), io_(std::make_unique<IoDriver>(io)) {}
-EventLoop::~EventLoop() = default;
+    : host_(host), clock_(clock), io_(std::make_unique<IoDriver>(io)) {
+  host_.SetInputNotify([driver = io_.get()] { driver->Wake(); });
+}
+EventLoop::~EventLoop() {
+  if (io_) host_.SetInputNotify({});
+}
 
 EventLoop::TimerId EventLoop::StartTimer(std::uint32_t interval_ms, std::function<void()> fn, bool repeat) {
   interval_ms = std::max<std::uint32_t>(1, interval_ms);

@@ -1,10 +1,12 @@
 // The seam between the kit and a window system. A host creates native windows, shows
 // finished frames in them and hands over input as an event queue; the kit does all the
-// drawing, layout and behaviour. Hosts: the offscreen host (tests, portable) and the
-// SDL2 host, both in ui/hosts. Keep this narrow so each host stays small.
+// drawing, layout and behaviour. Hosts: the offscreen host (tests, portable), the SDL2
+// host (Linux) and the Win32 host, all in ui/hosts. Keep this narrow so each host stays
+// small.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +84,10 @@ class Host {
   // What announces input while the loop sleeps elsewhere. The default suits a host whose
   // input is queued only by calls made on the loop's thread.
   virtual InputWatch Input() { return {}; }
+  // For a host whose input is queued by a thread of its own: it calls `notify` from that
+  // thread after each event it queues, so that a loop sleeping elsewhere wakes up. Empty
+  // stops the calls; once this returns, the old `notify` is no longer running.
+  virtual void SetInputNotify(std::function<void()> /*notify*/) {}
 
   virtual std::string ClipboardText() = 0;
   virtual void SetClipboardText(const std::string& text) = 0;

@@ -10,10 +10,11 @@
 //     has it watched by the io_context next to the sockets;
 //   - work queued from another thread (EventLoop::Post, Quit) posts an empty handler,
 //     which ends the sleep;
-//   - a host that has neither names a recheck interval (InputWatch::recheck_ms). A Win32
-//     host, whose message queue only its own thread can wait on, either does that or keeps
-//     its windows on a message thread of their own (MsgWaitForMultipleObjects there) that
-//     hands input over with EventLoop::Post.
+//   - a host whose input is queued by a thread of its own (the Win32 host: its windows
+//     live on a message thread, because only a queue's own thread can wait on it) calls
+//     the notifier that the loop hands it (Host::SetInputNotify), which posts an empty
+//     handler like a wake;
+//   - a host that has none of these names a recheck interval (InputWatch::recheck_ms).
 // The offscreen host needs none of these: its input is queued by calls on the loop's
 // thread. An idle loop therefore sleeps in one blocking wait until a socket, a timer, the
 // display or another thread has something for it.
