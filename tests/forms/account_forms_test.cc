@@ -3,6 +3,8 @@
 // that reaches the gate and what each gate reply does to the open dialog.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,15 @@ struct FakeGate : IAccountRequests {
   }
   void SendGetBackPassword(std::string_view a, std::string_view q1, std::string_view a1, std::string_view q2,
                            std::string_view a2, std::string_view b, std::string_view p) override {
-    requests.push_back({"getback", std::string(a), std::string(q1), std::string(a1), std::string(q2),
-                        std::string(a2), std::string(b), std::string(p)});
+    requests.push_back({"getback", std::string(a), std::string(q1), std::string(a1), std::string(q2), std::string(a2),
+                        std::string(b), std::string(p)});
   }
+};
+
+struct Refusal {
+  std::vector<std::pair<TEditField, std::string>> texts;
+  const char* message;
+  std::optional<TEditField> focus;
 };
 
 class AccountFormTest : public FormTest {
@@ -35,6 +43,25 @@ class AccountFormTest : public FormTest {
   }
   void Fill(AccountDialogForm& form, const std::vector<std::pair<TEditField, std::string>>& texts) {
     for (const auto& [field, text] : texts) form.SetText(field, text);
+  }
+  // Each case on a fresh dialog: OK shows exactly the case's text in a box with this
+  // caption, puts the focus where the case says and leaves the dialog open.
+  template <class Dialog>
+  void ExpectRefusals(std::span<const Refusal> cases, const char* caption) {
+    for (const Refusal& c : cases) {
+      SCOPED_TRACE(c.message);
+      Dialog dialog(loop, hint_box, gate, clock);
+      dialog.form.Show();
+      Fill(dialog.form, c.texts);
+      answerer.texts.clear();
+      ClickOn(dialog.form.ok_button());
+      ASSERT_EQ(answerer.texts, std::vector<std::string>{c.message});
+      EXPECT_EQ(answerer.captions.back(), caption);
+      if (c.focus) {
+        EXPECT_EQ(dialog.form.focus(), dialog.form.Edit(*c.focus));
+      }
+      EXPECT_TRUE(dialog.form.showing());
+    }
   }
   FakeGate gate;
   HintBoxForm hint_box{loop};
@@ -125,12 +152,6 @@ TEST_F(AccountFormTest, EscapeClosesTheModalDialog) {
   EXPECT_TRUE(gate.requests.empty());
 }
 
-struct Refusal {
-  std::vector<std::pair<TEditField, std::string>> texts;
-  const char* message;
-  std::optional<TEditField> focus;
-};
-
 TEST_F(AccountFormTest, NewAccountRefusalsShowTheirTextInTheSystemBoxAndFocusTheField) {
   const Refusal cases[] = {
       {{{efAccount, "  "}}, "账号必须输入！", efAccount},
@@ -139,18 +160,8 @@ TEST_F(AccountFormTest, NewAccountRefusalsShowTheirTextInTheSystemBoxAndFocusThe
       {{{efAccount, "abcd"}, {efPassword, "abc"}}, "密码长度必须大于4位！", efPassword},
       {{{efAccount, "abcd"}, {efPassword, "abcd"}, {efConfirm, "abcd "}}, "两次密码输入不一致！", efConfirm},
   };
-  for (const Refusal& c : cases) {
-    SCOPED_TRACE(c.message);
-    NewAccountDialog added(loop, hint_box, gate, clock);
-    added.form.Show();
-    Fill(added.form, c.texts);
-    answerer.texts.clear();
-    ClickOn(added.form.ok_button());
-    ASSERT_EQ(answerer.texts, std::vector<std::string>{c.message});
-    EXPECT_EQ(answerer.captions.back(), "提示信息");
-    EXPECT_EQ(added.form.focus(), added.form.Edit(*c.focus));
-    EXPECT_TRUE(added.form.showing());
-  }
+  ExpectRefusals<NewAccountDialog>(cases, "提示信息");
+
   EXPECT_TRUE(gate.accounts.empty());
 }
 
@@ -163,34 +174,15 @@ TEST_F(AccountFormTest, ChangeAndRecoveryRefusalsShowTheirTextInTheHintBox) {
        "二次输入的密码不匹配！！！",
        efNewPassword},
   };
-  for (const Refusal& c : change_cases) {
-    SCOPED_TRACE(c.message);
-    ChangePasswordDialog changed(loop, hint_box, gate, clock);
-    changed.form.Show();
-    Fill(changed.form, c.texts);
-    answerer.texts.clear();
-    ClickOn(changed.form.ok_button());
-    ASSERT_EQ(answerer.texts, std::vector<std::string>{c.message});
-    EXPECT_EQ(answerer.captions.back(), "信息提示");
-    EXPECT_EQ(changed.form.focus(), changed.form.Edit(*c.focus));
-  }
+  ExpectRefusals<ChangePasswordDialog>(change_cases, "信息提示");
+
   const Refusal recovery_cases[] = {
       {{{efAccount, ""}}, "帐号输入不正确！！！", efAccount},
       {{{efAccount, "abcd"}, {efBirthDay, "1990/01/01"}}, "密码问答输入不正确！！！", std::nullopt},
       {{{efAccount, "abcd"}, {efQuiz2, "q"}}, "出生日期输入不正确！！！", efBirthDay},
   };
-  for (const Refusal& c : recovery_cases) {
-    SCOPED_TRACE(c.message);
-    GetBackPasswordDialog recovered(loop, hint_box, gate, clock);
-    recovered.form.Show();
-    Fill(recovered.form, c.texts);
-    answerer.texts.clear();
-    ClickOn(recovered.form.ok_button());
-    ASSERT_EQ(answerer.texts, std::vector<std::string>{c.message});
-    if (c.focus) {
-      EXPECT_EQ(recovered.form.focus(), recovered.form.Edit(*c.focus));
-    }
-  }
+  ExpectRefusals<GetBackPasswordDialog>(recovery_cases, "信息提示");
+
   EXPECT_TRUE(gate.requests.empty());
 }
 
@@ -245,7 +237,8 @@ TEST_F(AccountFormTest, HintBoxClosesWithItsButtonsAndKeys) {
     kit::ModalResult result;
   };
   answerer.Disarm();
-  for (const Case& c : {Case{kit::Key::kEnter, kit::ModalResult::kOk}, Case{kit::Key::kEscape, kit::ModalResult::kCancel}}) {
+  for (const Case& c :
+       {Case{kit::Key::kEnter, kit::ModalResult::kOk}, Case{kit::Key::kEscape, kit::ModalResult::kCancel}}) {
     hint_box.Show();
     host.Key(Id(hint_box), c.key);
     EXPECT_EQ(hint_box.ShowHint("请稍候10秒后再点确定！！！"), c.result);

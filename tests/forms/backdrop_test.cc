@@ -12,7 +12,7 @@
 #include "ui/forms/backdrop.h"
 #include "ui/forms/backdrop_layer.h"
 #include "ui/kit/button.h"
-#include "ui/kit/image_view.h"
+#include "ui/skin/skin_controls.h"
 
 namespace brevlin::forms::testing {
 namespace {
@@ -34,49 +34,40 @@ kit::PicturePtr SoftDisc(int size, kit::Color c) {
   return picture;
 }
 
-// The skinned main window as the backdrop sees it: hands over its tag-9999 images and
-// moves the backdrop along when it is dragged, as the skin's main window does.
-class FakeMainWindow : public IBackdropMainWindow {
+// The skinned main window with what a loaded skin leaves in it: two images handed to
+// the backdrop (hidden in the window), a plain image and a button.
+class LoadedMainForm {
  public:
-  FakeMainWindow(kit::EventLoop& loop, TSplashForm_Login_Kaplo& backdrop) : backdrop_(backdrop) {
-    kit::WindowSpec spec;
-    spec.bounds = {200, 150, 320, 200};
-    window = std::make_unique<kit::Window>(loop, spec);
-    window->SetColor(kit::Color::Rgb(200, 200, 200));
-    window->OnMoved = [this](kit::Window& w) {
-      backdrop_.SetLeft(w.left());
-      backdrop_.SetTop(w.top());
-      backdrop_.UpdateForm();
-    };
+  LoadedMainForm(kit::EventLoop& loop, SkinState& skin, TSplashForm_Login_Kaplo& backdrop)
+      : form(loop, skin, nullptr, &backdrop), backdrop_(backdrop) {
+    form.SetBounds({200, 150, 320, 200});
+    form.SetColor(kit::Color::Rgb(200, 200, 200));
   }
-  kit::Window& Form() override { return *window; }
-  bool SkinLoaded() const override { return loaded; }
-  // Loads the "skin": an image the backdrop carries, a hidden one it carries too, a
-  // plain image and a button that stay in the window.
   void Load() {
     auto add_image = [this](kit::Rect at, kit::PicturePtr p, std::int64_t tag) {
-      auto& image = window->Add<kit::ImageView>();
-      image.SetBounds(at);
-      image.SetPicture(std::move(p));
-      image.SetTag(tag);
-      image.SetVisible(tag != kBackdropTag);  // the skin hides what the backdrop shows
+      auto image = std::make_unique<TuImage>();
+      image->SetBounds(at);
+      image->SetPicture(std::move(p));
+      image->SetTag(tag);
+      image->SetVisible(tag != kBackdropImageTag);  // the skin hides what the backdrop shows
+      form.InsertComponent(form, std::move(image));
     };
-    add_image({-20, -20, 10, 10}, SoftDisc(120, kit::Color::Rgb(30, 90, 200)), kBackdropTag);
-    add_image({180, 60, 120, 120}, SoftDisc(120, kit::Color::Rgb(220, 120, 20)), kBackdropTag);
+    add_image({-20, -20, 10, 10}, SoftDisc(120, kit::Color::Rgb(30, 90, 200)), kBackdropImageTag);
+    add_image({180, 60, 120, 120}, SoftDisc(120, kit::Color::Rgb(220, 120, 20)), kBackdropImageTag);
     add_image({130, 20, 40, 40}, SoftDisc(40, kit::Color::Rgb(0, 160, 0)), 0);
-    auto& button = window->Add<kit::Button>();
+    auto& button = form.Add<kit::Button>();
     button.SetBounds({140, 150, 90, 28});  // partly over the orange disc
     button.SetCaption("开始游戏");
-    backdrop_.SetLeft(window->left());
-    backdrop_.SetTop(window->top());
-    backdrop_.SetWidth(window->width());
-    backdrop_.SetHeight(window->height());
-    loaded = true;
+    // What the skin load ends with.
+    backdrop_.SetLeft(form.left());
+    backdrop_.SetTop(form.top());
+    backdrop_.SetWidth(form.width());
+    backdrop_.SetHeight(form.height());
+    form.SkinLoaded = true;
     backdrop_.AlginMainForm();
     backdrop_.UpdateForm();
   }
-  std::unique_ptr<kit::Window> window;
-  bool loaded = false;
+  TMainForm form;
 
  private:
   TSplashForm_Login_Kaplo& backdrop_;
@@ -101,35 +92,34 @@ class BackdropTest : public FormTest {
     FormTest::SetUp();
     skin.TrueColorDisplay = true;
     launch_host.show = [this] { backdrop.Show(); };
-    backdrop.SetMainWindow(&main_window);
+    backdrop.SetMainForm(&main_window.form);
   }
   SkinState skin;
   LauncherState state;
   int max_client = 2;
   FakeLaunchHost launch_host;
   TSplashForm_Login_Kaplo backdrop{loop, skin, state, [this] { return max_client; }, launch_host};
-  FakeMainWindow main_window{loop, backdrop};
+  LoadedMainForm main_window{loop, skin, backdrop};
 };
 
 TEST_F(BackdropTest, SoftEdgedImagesLieUnderTheControls) {
   main_window.Load();
   backdrop.Show();
-  ExpectGolden(Frame(*main_window.window), "backdrop");
+  ExpectGolden(Frame(main_window.form), "backdrop");
 }
 
 TEST_F(BackdropTest, WithoutTrueColourNothingIsComposed) {
   skin.TrueColorDisplay = false;
   main_window.Load();
   backdrop.Show();
-  for (const auto& child : main_window.window->children())
-    EXPECT_EQ(dynamic_cast<BackdropLayer*>(child.get()), nullptr);
+  for (const auto& child : main_window.form.children()) EXPECT_EQ(dynamic_cast<BackdropLayer*>(child.get()), nullptr);
 }
 
 TEST_F(BackdropTest, ClearPixelsLetTheMouseThroughAndAPressOnAnImageDragsTheLauncher) {
   main_window.Load();
   backdrop.Show();
   Pump();
-  kit::Window& w = *main_window.window;
+  kit::Window& w = main_window.form;
   // The corner of the window is clear: the window itself gets the press.
   EXPECT_EQ(w.WidgetAt({310, 5}), &w);
   // On the orange disc: the backdrop takes it and drags; the main window follows it.
@@ -153,10 +143,10 @@ TEST_F(BackdropTest, ClearPixelsLetTheMouseThroughAndAPressOnAnImageDragsTheLaun
 
 TEST_F(BackdropTest, MainWindowIsPlacedOnlyOnceTheSkinIsLoaded) {
   backdrop.SetLeft(50);
-  EXPECT_EQ(main_window.window->left(), 200);
+  EXPECT_EQ(main_window.form.left(), 200);
   main_window.Load();
   backdrop.SetLeft(60);
-  EXPECT_EQ(main_window.window->left(), 60);
+  EXPECT_EQ(main_window.form.left(), 60);
 }
 
 TEST_F(BackdropTest, ShowsAndHidesWithTheRunningClients) {
@@ -176,9 +166,9 @@ TEST_F(BackdropTest, ShowsAndHidesWithTheRunningClients) {
   const std::uint64_t second = spawn();
   state.ClientProcessList = {std::to_string(first), std::to_string(second)};
   backdrop.Hide();
-  EXPECT_FALSE(main_window.window->showing());
+  EXPECT_FALSE(main_window.form.showing());
   Advance(TSplashForm_Login_Kaplo::kWatchIntervalMs);
-  EXPECT_FALSE(main_window.window->showing());  // both still run
+  EXPECT_FALSE(main_window.form.showing());  // both still run
   ::kill(static_cast<pid_t>(second), SIGKILL);
   // The tick after the client ended takes it out and shows the launcher again.
   for (int tick = 0; tick < 3000 && state.ClientProcessList.size() == 2; ++tick) {
@@ -187,7 +177,7 @@ TEST_F(BackdropTest, ShowsAndHidesWithTheRunningClients) {
   }
   EXPECT_EQ(state.ClientProcessList, std::vector<std::string>{std::to_string(first)});
   EXPECT_TRUE(backdrop.visible());
-  EXPECT_TRUE(main_window.window->showing());
+  EXPECT_TRUE(main_window.form.showing());
   ::kill(static_cast<pid_t>(first), SIGKILL);
   for (int tick = 0; tick < 3000 && !state.ClientProcessList.empty(); ++tick) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -195,7 +185,7 @@ TEST_F(BackdropTest, ShowsAndHidesWithTheRunningClients) {
   }
   EXPECT_TRUE(state.ClientProcessList.empty());
   EXPECT_EQ(launch_host.shown, 2);
-  EXPECT_TRUE(main_window.window->showing());
+  EXPECT_TRUE(main_window.form.showing());
 }
 
 TEST_F(BackdropTest, ActivationLeavesTheLastOpenDialogOnTop) {
@@ -220,7 +210,7 @@ TEST_F(BackdropTest, ActivationLeavesTheLastOpenDialogOnTop) {
   EXPECT_EQ(host.raised_last(), Id(*change_password));
   change_password->Hide();
   backdrop.BringWindowsToFront();
-  EXPECT_EQ(host.raised_last(), Id(*main_window.window));
+  EXPECT_EQ(host.raised_last(), Id(main_window.form));
 }
 
 }  // namespace

@@ -105,11 +105,11 @@ TEST_F(DirChooseFormTest, DeepSearchRunsBesideTheFormAndStops) {
   ClickOn(form.search_button());
   EXPECT_EQ(form.search_button().caption(), "停止搜索");
   EXPECT_EQ(form.caption_label().caption(), dir_choose_text::kCaptionSearch);
-  for (kit::Button* b : {&form.ok_button(), &form.cancel_button(), &form.choose_button()})
-    EXPECT_FALSE(b->enabled());
+  for (kit::Button* b : {&form.ok_button(), &form.cancel_button(), &form.choose_button()}) EXPECT_FALSE(b->enabled());
   // The worker sits in the slow folder while the form takes its reports and repaints.
   const std::string slow = Drive("d2") + "slow/";
-  ASSERT_TRUE(PumpUntil([&] { return form.search_label().caption() == slow; })) << form.search_label().caption() << " vs " << slow;
+  ASSERT_TRUE(PumpUntil([&] { return form.search_label().caption() == slow; }))
+      << form.search_label().caption() << " vs " << slow;
   ASSERT_TRUE(PumpUntil([&] { return form.dir_list().count() == 1; }));
   EXPECT_EQ(form.dir_list().items()[0], Drive("d2") + "Game1");
   const kit::Image painted = Frame(form);
@@ -124,8 +124,7 @@ TEST_F(DirChooseFormTest, DeepSearchRunsBesideTheFormAndStops) {
   drives.Release();
   ASSERT_TRUE(PumpUntil([&] { return !chooser.InSearch(); }));
   EXPECT_EQ(form.search_label().caption(), "搜索完毕！");
-  for (kit::Button* b : {&form.ok_button(), &form.cancel_button(), &form.choose_button()})
-    EXPECT_TRUE(b->enabled());
+  for (kit::Button* b : {&form.ok_button(), &form.cancel_button(), &form.choose_button()}) EXPECT_TRUE(b->enabled());
   const std::vector<std::string> listed = drives.Listed();
   EXPECT_EQ(std::count(listed.begin(), listed.end(), "inner"), 0);
   EXPECT_EQ(std::count(listed.begin(), listed.end(), "d1"), 0);

@@ -15,7 +15,7 @@ TEST(EmbeddedBlockOf, LiesBetweenSkinAndTrailer) {
   const Case cases[] = {
       {1000, 200, 1200 + 50 + 1408, std::pair<std::uint64_t, std::uint64_t>{1200, 1250}},
       {1000, 0, 1000 + 1 + 1408, std::pair<std::uint64_t, std::uint64_t>{1000, 1001}},  // no skin
-      {1000, 200, 1200 + 1408, std::nullopt},  // the skin ends at the trailer
+      {1000, 200, 1200 + 1408, std::nullopt},                                           // the skin ends at the trailer
       {1000, 200, 1100 + 1408, std::nullopt},  // the skin runs into the trailer
       {0, 0, 5000, std::nullopt},              // skin values never set: not the program's own bytes
       {-1, 10, 5000, std::nullopt},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/forms/dialog_controls.h"
 #include "ui/forms/form_background.h"
 #include "ui/kit/label.h"
 #include "ui/kit/message_box.h"
@@ -18,10 +19,7 @@ constexpr int kEditLeft = 92;
 constexpr int kEditHeight = 20;
 
 kit::WindowSpec SpecOf(const TDialogDesign& design) {
-  kit::WindowSpec spec;
-  spec.title = design.Caption;
-  spec.bounds = {0, 0, design.ClientWidth, design.ClientHeight};
-  spec.borderless = true;
+  kit::WindowSpec spec = DialogSpec(design.Caption, design.ClientWidth, design.ClientHeight, true);
   spec.top_most = design.StayOnTop;
   return spec;
 }
@@ -56,17 +54,11 @@ AccountDialogForm::AccountDialogForm(kit::EventLoop& loop, const TDialogDesign& 
     y += row;
   }
   const int buttons_top = design.ClientHeight - kButtonBand + 6;
-  ok_ = &Add<kit::Button>();
-  ok_->SetName("ButtonOK");
-  ok_->SetCaption("确定");
-  ok_->SetBounds({design.ClientWidth / 2 - 84, buttons_top, 75, 25});
+  ok_ = &AddDialogButton(*this, "ButtonOK", "确定", {design.ClientWidth / 2 - 84, buttons_top, 75, 25});
   ok_->OnClick = [this](kit::Widget&) {
     if (OnOK) OnOK();
   };
-  cancel_ = &Add<kit::Button>();
-  cancel_->SetName("ButtonCancel");
-  cancel_->SetCaption("取消");
-  cancel_->SetBounds({design.ClientWidth / 2 + 9, buttons_top, 75, 25});
+  cancel_ = &AddDialogButton(*this, "ButtonCancel", "取消", {design.ClientWidth / 2 + 9, buttons_top, 75, 25});
   cancel_->OnClick = [this](kit::Widget&) {
     if (OnCancel) OnCancel();
   };

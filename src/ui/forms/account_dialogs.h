@@ -10,27 +10,38 @@
 
 namespace brevlin::forms {
 
-struct NewAccountDialog {
+// A form and the logic that drives it through the form's view.
+template <class Logic>
+struct AccountDialog {
+  AccountDialog(kit::EventLoop& loop, const TDialogDesign& design, HintBoxForm& hint_box, IAccountRequests& gate,
+                const platform::IClock& clock)
+      : form(loop, design, hint_box), logic(form, gate, clock) {
+    form.OnOK = [this] { logic.ButtonOKClick(); };
+  }
+  // Places the dialog over the main window and runs it modally.
+  kit::ModalResult OpenOver(const kit::Window& main) {
+    form.PlaceOver(main);
+    return form.ShowModal();
+  }
+  AccountDialogForm form;
+  Logic logic;
+};
+
+struct NewAccountDialog : AccountDialog<TFrmNewAccount> {
   NewAccountDialog(kit::EventLoop& loop, HintBoxForm& hint_box, IAccountRequests& gate, const platform::IClock& clock);
   kit::ModalResult Open(const kit::Window& main, const TServerInfo& server);
-  AccountDialogForm form;
-  TFrmNewAccount logic;
 };
 
-struct ChangePasswordDialog {
+struct ChangePasswordDialog : AccountDialog<TFRMChangePWD> {
   ChangePasswordDialog(kit::EventLoop& loop, HintBoxForm& hint_box, IAccountRequests& gate,
                        const platform::IClock& clock);
-  kit::ModalResult Open(const kit::Window& main);
-  AccountDialogForm form;
-  TFRMChangePWD logic;
+  kit::ModalResult Open(const kit::Window& main) { return OpenOver(main); }
 };
 
-struct GetBackPasswordDialog {
+struct GetBackPasswordDialog : AccountDialog<TfrmGetBackPwd> {
   GetBackPasswordDialog(kit::EventLoop& loop, HintBoxForm& hint_box, IAccountRequests& gate,
                         const platform::IClock& clock);
-  kit::ModalResult Open(const kit::Window& main);
-  AccountDialogForm form;
-  TfrmGetBackPwd logic;
+  kit::ModalResult Open(const kit::Window& main) { return OpenOver(main); }
 };
 
 }  // namespace brevlin::forms

@@ -16,12 +16,6 @@ TSplashForm_Login_Kaplo::TSplashForm_Login_Kaplo(kit::EventLoop& loop, const Ski
   timer_.Start(kWatchIntervalMs);
 }
 
-TSplashForm_Login_Kaplo::~TSplashForm_Login_Kaplo() {
-  timer_.Stop();
-  // The layer belongs to the main window, which may outlive the backdrop.
-  if (BackdropLayer* layer = Layer()) layer->parent()->RemoveChild(layer);
-}
-
 void TSplashForm_Login_Kaplo::SetDialogs(kit::Window* change_password, kit::Window* new_account,
                                          kit::Window* settings) {
   dialogs_[0] = change_password;
@@ -32,7 +26,7 @@ void TSplashForm_Login_Kaplo::SetDialogs(kit::Window* change_password, kit::Wind
 BackdropLayer* TSplashForm_Login_Kaplo::Layer() {
   // The main window may have dropped its children (a skin loaded again).
   if (!main_ || !layer_) return nullptr;
-  for (const auto& child : main_->Form().children())
+  for (const auto& child : main_->children())
     if (child.get() == layer_) return layer_;
   layer_ = nullptr;
   return nullptr;
@@ -46,8 +40,8 @@ void TSplashForm_Login_Kaplo::MoveTo(int x, int y) {
 }
 
 void TSplashForm_Login_Kaplo::AlginMainForm() {
-  if (!main_ || !main_->SkinLoaded()) return;
-  kit::Window& form = main_->Form();
+  if (!main_ || !main_->SkinLoaded) return;
+  kit::Window& form = *main_;
   form.SetBounds({bounds_.x, bounds_.y, form.width(), form.height()});
   form.BringToFront();
 }
@@ -55,7 +49,7 @@ void TSplashForm_Login_Kaplo::AlginMainForm() {
 void TSplashForm_Login_Kaplo::UpdateForm() {
   // Only a true-colour display carries soft edges; otherwise the main window alone shows.
   if (!skin_.TrueColorDisplay || !main_) return;
-  kit::Window& form = main_->Form();
+  TMainForm& form = *main_;
   BackdropLayer* layer = Layer();
   if (!layer) {
     layer_ = &static_cast<BackdropLayer&>(form.InsertChild(0, std::make_unique<BackdropLayer>()));
@@ -75,14 +69,14 @@ void TSplashForm_Login_Kaplo::Show() {
 }
 
 void TSplashForm_Login_Kaplo::FormShow() {
-  if (main_) main_->Form().Show();
+  if (main_) main_->Show();
 }
 
 void TSplashForm_Login_Kaplo::Hide() {
   visible_ = false;
   if (BackdropLayer* layer = Layer()) layer->Hide();
   // The picture lives in the main window: hiding the backdrop takes the launcher away.
-  if (main_) main_->Form().Hide();
+  if (main_) main_->Hide();
   AlginMainForm();
 }
 
@@ -92,7 +86,7 @@ void TSplashForm_Login_Kaplo::TimerTimer() {
 
 void TSplashForm_Login_Kaplo::BringWindowsToFront() {
   AlginMainForm();
-  if (main_ && main_->Form().showing()) main_->Form().BringToFront();
+  if (main_ && main_->showing()) main_->BringToFront();
   for (kit::Window* w : dialogs_)
     if (w && w->showing()) w->BringToFront();
 }

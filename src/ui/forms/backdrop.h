@@ -19,25 +19,15 @@
 #include "state/launcher_state.h"
 #include "ui/kit/event_loop.h"
 #include "ui/kit/window.h"
+#include "ui/skin/main_form.h"
+#include "ui/skin/main_form_links.h"
 #include "ui/skin/skin_state.h"
 
 namespace brevlin::forms {
 
-// The tag with which the skin hands an image control to the backdrop.
-inline constexpr std::int64_t kBackdropTag = 9999;
-
-// What the backdrop needs of the main window.
-class IBackdropMainWindow {
- public:
-  virtual ~IBackdropMainWindow() = default;
-  virtual kit::Window& Form() = 0;
-  // False until the skin is loaded; the main window is not placed before.
-  virtual bool SkinLoaded() const = 0;
-};
-
 class BackdropLayer;
 
-class TSplashForm_Login_Kaplo {
+class TSplashForm_Login_Kaplo : public IBackdropWindow {
  public:
   static constexpr std::uint32_t kWatchIntervalMs = 1000;
 
@@ -45,30 +35,31 @@ class TSplashForm_Login_Kaplo {
   // application, whose ShowMainWindow shows this backdrop again.
   TSplashForm_Login_Kaplo(kit::EventLoop& loop, const SkinState& skin, LauncherState& state,
                           std::function<int()> max_client, IGameLaunchHost& launch_host);
-  ~TSplashForm_Login_Kaplo();
+  // The composed picture stays with the main window, which may outlive the backdrop.
+  ~TSplashForm_Login_Kaplo() override = default;
   TSplashForm_Login_Kaplo(const TSplashForm_Login_Kaplo&) = delete;
   TSplashForm_Login_Kaplo& operator=(const TSplashForm_Login_Kaplo&) = delete;
 
   // The caption is the application's title.
   void FormCreate(std::string title) { caption_ = std::move(title); }
   const std::string& caption() const { return caption_; }
-  void SetMainWindow(IBackdropMainWindow* main) { main_ = main; }
+  void SetMainForm(TMainForm* main) { main_ = main; }
   // The dialogs brought to the front after the main window on activation, in this
   // order: change password, new account, settings. Any may be null.
   void SetDialogs(kit::Window* change_password, kit::Window* new_account, kit::Window* settings);
 
   // Position and size (screen coordinates). A move places the main window on the
   // backdrop again.
-  void SetLeft(int v) { MoveTo(v, bounds_.y); }
-  void SetTop(int v) { MoveTo(bounds_.x, v); }
-  void SetWidth(int v) { bounds_.width = v; }
-  void SetHeight(int v) { bounds_.height = v; }
+  void SetLeft(int v) override { MoveTo(v, bounds_.y); }
+  void SetTop(int v) override { MoveTo(bounds_.x, v); }
+  void SetWidth(int v) override { bounds_.width = v; }
+  void SetHeight(int v) override { bounds_.height = v; }
   kit::Rect bounds() const { return bounds_; }
 
-  void AlginMainForm();
+  void AlginMainForm() override;
   // Composes the handed-over images again (after a skin load and after a drag of the
   // main window).
-  void UpdateForm();
+  void UpdateForm() override;
 
   void Show();
   void Hide();
@@ -87,7 +78,7 @@ class TSplashForm_Login_Kaplo {
   LauncherState& state_;
   std::function<int()> max_client_;
   IGameLaunchHost& launch_host_;
-  IBackdropMainWindow* main_ = nullptr;
+  TMainForm* main_ = nullptr;
   kit::Window* dialogs_[3] = {};
   std::string caption_ = "SplashForm_Login";
   kit::Rect bounds_{0, 0, 756, 586};

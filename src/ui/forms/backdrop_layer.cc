@@ -2,10 +2,9 @@
 
 #include <utility>
 
-#include "ui/forms/backdrop.h"
 #include "ui/kit/canvas.h"
-#include "ui/kit/image_view.h"
 #include "ui/kit/window.h"
+#include "ui/skin/skin_controls.h"
 
 namespace brevlin::forms {
 
@@ -34,13 +33,13 @@ void BackdropLayer::Paint(kit::Canvas& canvas) {
   if (!picture_.empty()) canvas.DrawImage(picture_, {0, 0});
 }
 
-kit::Image ComposeBackdrop(const kit::Widget& form, kit::Size size) {
+kit::Image ComposeBackdrop(const TMainForm& form, kit::Size size) {
   kit::Image out(size.width, size.height, 0);
   kit::Canvas canvas(out);
-  for (const auto& child : form.children()) {
-    const auto* image = dynamic_cast<const kit::ImageView*>(child.get());
-    if (!image || image->tag() != kBackdropTag || !image->picture() || image->picture()->empty()) continue;
-    canvas.DrawImage(image->picture()->first(), {image->left(), image->top()});
+  for (const SkinComponent* c : form.components()) {
+    const auto* image = dynamic_cast<const TuImage*>(c);
+    if (!image || image->tag() != kBackdropImageTag || !image->picture() || image->picture()->empty()) continue;
+    canvas.DrawImage(image->picture()->first(), image->WindowRect().Origin());
   }
   return out;
 }

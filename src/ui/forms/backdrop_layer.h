@@ -5,6 +5,7 @@
 
 #include "ui/kit/image.h"
 #include "ui/kit/widget.h"
+#include "ui/skin/main_form.h"
 
 namespace brevlin::forms {
 
@@ -22,8 +23,9 @@ class BackdropLayer : public kit::Widget {
   kit::Image picture_;
 };
 
-// Draws the tag-9999 image controls of `form` in their child order (later ones over
-// earlier ones) at their place, each at its picture's own size and with its own alpha.
-kit::Image ComposeBackdrop(const kit::Widget& form, kit::Size size);
+// Draws the image controls the skin handed to the backdrop (tag 9999) in the order the
+// skin made them (later ones over earlier ones) at their place, each at its picture's
+// own size and with its own alpha.
+kit::Image ComposeBackdrop(const TMainForm& form, kit::Size size);
 
 }  // namespace brevlin::forms

@@ -4,28 +4,15 @@
 #include <utility>
 
 #include "game/dir_choose.h"
-#include "ui/forms/bevel.h"
+#include "ui/forms/dialog_controls.h"
 #include "ui/forms/folder_prompt.h"
 #include "ui/kit/message_box.h"
 
 namespace brevlin::forms {
 namespace {
 
-kit::WindowSpec Spec() {
-  kit::WindowSpec spec;
-  spec.title = "请选择Zenth安装路径";
-  spec.bounds = {0, 0, 385, 161};
-  spec.borderless = false;
-  spec.centered = true;
-  return spec;
-}
-
-kit::Button& AddButton(kit::Window& w, const char* name, kit::Rect at) {
-  auto& b = w.Add<kit::Button>();
-  b.SetName(name);
-  b.SetBounds(at);
-  return b;
-}
+// A dialog border, centred on the desktop.
+kit::WindowSpec Spec() { return DialogSpec("请选择Zenth安装路径", 385, 161, false, true); }
 
 }  // namespace
 
@@ -39,16 +26,13 @@ DirChooseForm::DirChooseForm(kit::EventLoop& loop) : Window(loop, Spec()) {
   search_ = &Add<kit::Label>();
   search_->SetName("LabSearch");
   search_->SetBounds({8, 136, 196, 16});
-  ok_ = &AddButton(*this, "BtnOK", {214, 131, 75, 25});
-  ok_->SetCaption("确定");
-  cancel_ = &AddButton(*this, "BtnCancel", {302, 131, 75, 25});
-  cancel_->SetCaption("取消");
+  ok_ = &AddDialogButton(*this, "BtnOK", "确定", {214, 131, 75, 25});
+  cancel_ = &AddDialogButton(*this, "BtnCancel", "取消", {302, 131, 75, 25});
   dirs_ = &Add<kit::ListBox>();
   dirs_->SetName("ListClientDirs");
   dirs_->SetBounds({8, 36, 281, 88});
-  search_button_ = &AddButton(*this, "BtnSearch", {297, 36, 80, 25});
-  choose_ = &AddButton(*this, "BtnChoose", {297, 68, 80, 25});
-  choose_->SetCaption("手工选择");
+  search_button_ = &AddDialogButton(*this, "BtnSearch", "", {297, 36, 80, 25});
+  choose_ = &AddDialogButton(*this, "BtnChoose", "手工选择", {297, 68, 80, 25});
   SetDefaultButton(ok_);
   SetCancelButton(cancel_);
   BrowseHandler = [this](std::string_view title) { return PromptForFolder(event_loop(), this, title); };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gate/account_dialog_design.h"
+#include "ui/forms/dialog_controls.h"
 #include "ui/forms/form_background.h"
 
 namespace brevlin::forms {
@@ -10,12 +11,7 @@ namespace {
 
 kit::WindowSpec Spec() {
   const TMessageBoxDesign& design = MessageBoxDesign();
-  kit::WindowSpec spec;
-  spec.title = design.Title;
-  spec.bounds = {0, 0, design.ClientWidth, design.ClientHeight};
-  spec.borderless = true;
-  spec.centered = true;
-  return spec;
+  return DialogSpec(design.Title, design.ClientWidth, design.ClientHeight, true, true);
 }
 
 }  // namespace
@@ -35,16 +31,10 @@ HintBoxForm::HintBoxForm(kit::EventLoop& loop) : Window(loop, Spec()) {
   hint_->SetFont(font);
   hint_->SetCaption(design.HintAtDesign);
   const int buttons_top = design.ClientHeight - 44;
-  ok_ = &Add<kit::Button>();
-  ok_->SetName("btnOK");
-  ok_->SetCaption("确定");
-  ok_->SetBounds({design.ClientWidth / 2 - 84, buttons_top, 75, 25});
-  ok_->SetModalResult(kit::ModalResult::kOk);
-  cancel_ = &Add<kit::Button>();
-  cancel_->SetName("btnCancel");
-  cancel_->SetCaption("取消");
-  cancel_->SetBounds({design.ClientWidth / 2 + 9, buttons_top, 75, 25});
-  cancel_->SetModalResult(kit::ModalResult::kCancel);
+  ok_ = &AddDialogButton(*this, "btnOK", "确定", {design.ClientWidth / 2 - 84, buttons_top, 75, 25},
+                         kit::ModalResult::kOk);
+  cancel_ = &AddDialogButton(*this, "btnCancel", "取消", {design.ClientWidth / 2 + 9, buttons_top, 75, 25},
+                             kit::ModalResult::kCancel);
   SetDefaultButton(ok_);
   SetCancelButton(cancel_);
 }

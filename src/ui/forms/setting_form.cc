@@ -2,27 +2,13 @@
 
 #include <utility>
 
-#include "ui/forms/bevel.h"
+#include "ui/forms/dialog_controls.h"
 
 namespace brevlin::forms {
 namespace {
 
-kit::WindowSpec Spec() {
-  kit::WindowSpec spec;
-  spec.title = "游戏设置";
-  spec.bounds = {0, 0, 258, 169};
-  spec.borderless = false;  // a tool window with its own title bar
-  return spec;
-}
-
-kit::Button& AddButton(kit::Window& w, const char* name, const char* caption, kit::Rect at, kit::ModalResult result) {
-  auto& b = w.Add<kit::Button>();
-  b.SetName(name);
-  b.SetCaption(caption);
-  b.SetBounds(at);
-  b.SetModalResult(result);
-  return b;
-}
+// A tool window with its own title bar.
+kit::WindowSpec Spec() { return DialogSpec("游戏设置", 258, 169, false); }
 
 }  // namespace
 
@@ -48,8 +34,8 @@ SettingForm::SettingForm(kit::EventLoop& loop) : Window(loop, Spec()) {
   screen_size_->SetBounds({70, 13, 170, 22});
   auto& bevel = Add<Bevel>();
   bevel.SetBounds({8, 126, 242, 2});
-  ok_ = &AddButton(*this, "BitBtn1", "确定", {88, 136, 75, 25}, kit::ModalResult::kOk);
-  cancel_ = &AddButton(*this, "BitBtn2", "取消", {172, 136, 75, 25}, kit::ModalResult::kCancel);
+  ok_ = &AddDialogButton(*this, "BitBtn1", "确定", {88, 136, 75, 25}, kit::ModalResult::kOk);
+  cancel_ = &AddDialogButton(*this, "BitBtn2", "取消", {172, 136, 75, 25}, kit::ModalResult::kCancel);
   home_path_ = &Add<kit::Label>();
   home_path_->SetName("LabHomePath");
   home_path_->SetBounds({16, 100, 140, 16});
