@@ -68,14 +68,12 @@ AccountDialogForm::AccountDialogForm(kit::EventLoop& loop, const TDialogDesign& 
     if (OnCancel) OnCancel();
   };
   // Typing starts in the first field that takes it, as the first control in tab order.
-  OnShow = [this, &design](kit::Window&) {
-    if (focus()) return;
-    for (const TEditFieldDesign& f : design.Fields) {
-      if (f.Enabled && !f.ReadOnly) {
-        SetFocusTo(edits_[f.Field]);
-        return;
-      }
-    }
+  kit::EditBox* first_input = nullptr;
+  for (const TEditFieldDesign& f : design.Fields) {
+    if (!first_input && f.Enabled && !f.ReadOnly) first_input = edits_[f.Field];
+  }
+  OnShow = [this, first_input](kit::Window&) {
+    if (!focus() && first_input) SetFocusTo(first_input);
   };
 }
 
