@@ -96,10 +96,13 @@ void Widget::SetFocus() {
 
 EventLoop* Widget::event_loop() const { return window_ ? &window_->event_loop() : nullptr; }
 
-Widget& Widget::AddChild(std::unique_ptr<Widget> child) {
+Widget& Widget::AddChild(std::unique_ptr<Widget> child) { return InsertChild(children_.size(), std::move(child)); }
+
+Widget& Widget::InsertChild(std::size_t index, std::unique_ptr<Widget> child) {
   Widget& ref = *child;
   child->parent_ = this;
-  children_.push_back(std::move(child));
+  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(std::min(index, children_.size())),
+                   std::move(child));
   ref.SetWindow(window_);
   ref.Invalidate();
   return ref;

@@ -113,6 +113,8 @@ class Widget {
     return ref;
   }
   Widget& AddChild(std::unique_ptr<Widget> child);
+  // Adds a child at `index` of the drawing order (0: under all the others).
+  Widget& InsertChild(std::size_t index, std::unique_ptr<Widget> child);
   std::unique_ptr<Widget> RemoveChild(Widget* child);
   const std::vector<std::unique_ptr<Widget>>& children() const { return children_; }
   Widget* FindByName(std::string_view name);
