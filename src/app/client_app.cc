@@ -178,14 +178,22 @@ void TuClientApp::Print(TMessageType MessageType, std::string_view Message) {
     if (label == nullptr) continue;
     kit::Font font = label->font();
     switch (MessageType) {
-      case mtNormal: font.color = kit::Color::Rgb(0, 255, 0); break;
-      case mtError: font.color = kit::Color::Rgb(255, 0, 0); break;
-      case mtWaringin: font.color = kit::Color::Rgb(255, 255, 0); break;
-      default: break;
+      case mtNormal:
+        font.color = kit::Color::Rgb(0, 255, 0);
+        break;
+      case mtError:
+        font.color = kit::Color::Rgb(255, 0, 0);
+        break;
+      case mtWaringin:
+        font.color = kit::Color::Rgb(255, 255, 0);
+        break;
+      default:
+        break;
     }
     label->SetFont(font);
     label->SetCaption(std::string(Message));
   }
+  if (FLinks.OnPrint) FLinks.OnPrint(MessageType, Message);
 }
 
 void TuClientApp::SetButtonsEnabled(bool Enabled) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,10 @@
 #include "game/game_launch_host.h"
 #include "gate/gate_host.h"
 #include "model/server_info.h"
+#include "state/launcher_state.h"
 #include "ui/kit/event_loop.h"
 #include "ui/skin/iu_application.h"
 #include "ui/skin/main_form_links.h"
-#include "state/launcher_state.h"
 #include "update/update_handler.h"
 
 namespace brevlin {
@@ -38,6 +39,8 @@ struct ClientAppLinks {
   std::atomic<bool>& TerminateRequested;
   // The application title (the caption of the boxes and the shortcut's name).
   std::string Title;
+  // Sees every message the status line shows (a hook for observers; may be empty).
+  std::function<void(TMessageType, std::string_view)> OnPrint = {};
 };
 
 class TuClientApp : public IuApplication,

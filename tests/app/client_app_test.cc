@@ -206,8 +206,7 @@ struct ChainCase {
 };
 
 TEST_F(ClientAppTest, TheChainTakesEachStepOnlyWhenItsConditionHolds) {
-  const std::vector<std::string> base = {"CheckServerInfo", "UpdateMySelf", "RegisterOnDemandFiles",
-                                         "StartClockWatch"};
+  const std::vector<std::string> base = {"CheckServerInfo", "UpdateMySelf", "RegisterOnDemandFiles", "StartClockWatch"};
   const ChainCase cases[] = {
       {.name = "empty server list", .server_info_ok = false, .calls = {"CheckServerInfo"}},
       {.name = "self-update started",
@@ -216,8 +215,9 @@ TEST_F(ClientAppTest, TheChainTakesEachStepOnlyWhenItsConditionHolds) {
        .calls = {"CheckServerInfo", "UpdateMySelf"},
        .check_ver_after = true,
        .terminated = true},
-      {.name = "in the game folder", .calls = {"CheckServerInfo", "UpdateMySelf", "CreateDesktopShortcut",
-                                               "RegisterOnDemandFiles", "StartClockWatch"}},
+      {.name = "in the game folder",
+       .calls = {"CheckServerInfo", "UpdateMySelf", "CreateDesktopShortcut", "RegisterOnDemandFiles",
+                 "StartClockWatch"}},
       {.name = "elsewhere", .in_game_folder = false, .calls = base},
       {.name = "no shortcut asked", .create_shortcut = false, .calls = base},
       {.name = "everything",
@@ -237,16 +237,14 @@ TEST_F(ClientAppTest, TheChainTakesEachStepOnlyWhenItsConditionHolds) {
        .has_embedded = true,
        .in_game_folder = false,
        .failing_embedded = "disk full",
-       .calls = {"CheckServerInfo", "UpdateMySelf", "ExtractEmbeddedFiles", "RegisterOnDemandFiles",
-                 "StartClockWatch"},
+       .calls = {"CheckServerInfo", "UpdateMySelf", "ExtractEmbeddedFiles", "RegisterOnDemandFiles", "StartClockWatch"},
        .extraction_statuses = true},
       {.name = "system update throws: chain ends there",
        .sys_items = true,
        .bg_items = true,
        .mini = true,
        .failing = "UpdateSysFiles",
-       .calls = {"CheckServerInfo", "UpdateMySelf", "CreateDesktopShortcut", "RegisterOnDemandFiles",
-                 "UpdateSysFiles"},
+       .calls = {"CheckServerInfo", "UpdateMySelf", "CreateDesktopShortcut", "RegisterOnDemandFiles", "UpdateSysFiles"},
        .check_ver_after = true},
   };
   for (const ChainCase& c : cases) {
@@ -300,10 +298,8 @@ TEST_F(ClientAppTest, TheStatusLinesTakeTheColourOfTheMessageType) {
     const char* text;
     kit::Color color;
   } cases[] = {
-      {mtError, "连接失败", red},
-      {mtNormal, "就绪", lime},
-      {mtWaringin, "注意", yellow},
-      {7, "未知类型", yellow},  // keeps the colour, replaces the text
+      {mtError, "连接失败", red},   {mtNormal, "就绪", lime},
+      {mtWaringin, "注意", yellow}, {7, "未知类型", yellow},  // keeps the colour, replaces the text
       {mtNormal, "", lime},
   };
   const std::string plain_before = Find<TuLable>("Plain").caption();
