@@ -45,13 +45,14 @@ bool TLauncherServices::CheckServerInfo() {
 }
 
 bool TLauncherServices::UpdateMySelf() {
-  SelfUpdateContext context{App().ServerInfo(),
-                            FState.HomePath,
-                            FSettings.Exe,
-                            platform::CurrentProcessId(),
-                            App(),
-                            {},
-                            [](const SelfUpdatePlan&, const ScriptText& script) { platform::RunScriptDetached(script); }};
+  SelfUpdateContext context{
+      App().ServerInfo(),
+      FState.HomePath,
+      FSettings.Exe,
+      platform::CurrentProcessId(),
+      App(),
+      {},
+      [](const SelfUpdatePlan&, const ScriptText& script) { platform::RunScriptDetached(script); }};
   if (!brevlin::UpdateMySelf(context)) return false;
   FState.NeedRelaunch = false;
   return true;

@@ -114,8 +114,9 @@ int RunLauncher() {
       return 0;
     }
     if (process.Launcher.NeedRelaunch) {
-      RunLauncherScript(
-          [&] { return RelaunchScript(platform::CurrentProcessId(), exe, process.Launcher.HomePath / exe.filename()); });
+      RunLauncherScript([&] {
+        return RelaunchScript(platform::CurrentProcessId(), exe, process.Launcher.HomePath / exe.filename());
+      });
       return 0;
     }
   }
@@ -141,7 +142,8 @@ int RunLauncher() {
     TLauncherServices services(process.Launcher, manager, settings);
     KitAppDialogs dialogs(loop, app_ptr);
 
-    ClientAppLinks links{loop, services, services, dialogs, process.Launcher.Game, process.App.TerminateRequested, title};
+    ClientAppLinks links{loop, services, services, dialogs, process.Launcher.Game, process.App.TerminateRequested,
+                         title};
     if (state_log) links.OnPrint = [&](TMessageType type, std::string_view text) { state_log->Status(type, text); };
     TuClientApp app(std::move(links));
     app_ptr = &app;

@@ -20,8 +20,7 @@ class KitAppDialogs : public IAppDialogs {
   void ShowMessageBox(std::string_view Caption, std::string_view Text, TMsgBoxIcon Icon) override;
   // The account and settings dialogs come with the dialog windows; until they are part
   // of the program the openers only log that they are missing.
-  void ShowNewAccount(const TServerInfo& ServerInfo, int MainLeft, int MainTop, int MainWidth,
-                      int MainHeight) override;
+  void ShowNewAccount(const TServerInfo& ServerInfo, int MainLeft, int MainTop, int MainWidth, int MainHeight) override;
   void ShowChangePassword(int MainLeft, int MainTop, int MainWidth, int MainHeight) override;
   void ShowGetBackPassword(int MainLeft, int MainTop, int MainWidth, int MainHeight) override;
   void ShowGameSetting(int MainLeft, int MainTop, int MainWidth, int MainHeight) override;
