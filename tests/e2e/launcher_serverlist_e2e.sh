@@ -3,16 +3,17 @@
 # is dead, the first backup serves the list from a loopback site; the list must reach the
 # server tree (seen through the launcher's state log), and SIGTERM must end it cleanly.
 #   launcher_serverlist_e2e.sh BREVLIN BREVLIN_PACK SKIN
-# Exits 77 (skipped) without Xvfb.
+# Exits 77 (skipped) without Xvfb. A second start of the same launcher must leave it alone.
 set -euo pipefail
 launcher=$1 pack=$2 skin=$3
-command -v xvfb-run >/dev/null || { echo "xvfb-run missing: skipped"; exit 77; }
+command -v Xvfb >/dev/null || { echo "Xvfb missing: skipped"; exit 77; }
 command -v python3 >/dev/null || { echo "python3 missing: skipped"; exit 77; }
 
 work=$(mktemp -d)
-site_pid=
+site_pid= xvfb_pid=
 cleanup() {
   [ -n "$site_pid" ] && kill "$site_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -60,22 +61,35 @@ JSON
 "$pack" assemble --exe "$launcher" --config "$work/config.json" --skin "$skin" --out "$game/brevlin"
 chmod +x "$game/brevlin"
 
+# A display of its own: Xvfb picks a free number and writes it to the pipe, so tests of
+# other builds running at the same time never share or steal it.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 30 display <&3 || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=:$display
+
 state=$work/state.log
-inner=$work/inner.sh
-cat >"$inner" <<INNER
-set -u
+second=$work/second.log
 BREVLIN_STATE_LOG="$state" HOME="$work" "$game/brevlin" &
-pid=\$!
-for _ in \$(seq 1 300); do
+pid=$!
+for _ in $(seq 1 300); do
   grep -q '^servers ' "$state" 2>/dev/null && break
-  kill -0 \$pid 2>/dev/null || break
+  kill -0 $pid 2>/dev/null || break
   sleep 0.1
 done
-kill -TERM \$pid 2>/dev/null
-wait \$pid
-echo "exit \$?" >>"$state"
-INNER
-timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" bash "$inner"
+
+# A second start of the same launcher finds the first and ends without a window or a
+# state line of its own; the first keeps running.
+second_rc=0
+BREVLIN_STATE_LOG="$second" HOME="$work" timeout 30 "$game/brevlin" || second_rc=$?
+first_alive=0
+kill -0 $pid 2>/dev/null && first_alive=1
+
+kill -TERM $pid 2>/dev/null || true
+rc=0
+wait $pid || rc=$?
+echo "exit $rc" >>"$state"
 
 cat "$state"
 fail=0
@@ -83,4 +97,7 @@ grep -qx 'servers 1' "$state" || { echo "no server list in place"; fail=1; }
 grep -qx 'tree 电信区 / 电信一区' "$state" || { echo "first server missing from the tree"; fail=1; }
 grep -qx 'tree 网通区 / 网通一区' "$state" || { echo "second server missing from the tree"; fail=1; }
 grep -qx 'exit 0' "$state" || { echo "the launcher did not end cleanly on SIGTERM"; fail=1; }
+[ "$first_alive" = 1 ] || { echo "the first launcher did not outlive the second start"; fail=1; }
+[ "$second_rc" = 0 ] || { echo "the second start ended with $second_rc"; fail=1; }
+[ ! -s "$second" ] || { echo "the second start did work of its own:"; cat "$second"; fail=1; }
 exit $fail
