@@ -27,12 +27,17 @@ bool IsGateButton(std::string_view ClassName) {
 }  // namespace
 
 TuClientApp::TuClientApp(ClientAppLinks Links)
-    : FLinks(std::move(Links)), FTimer(FLinks.Loop), FMiniTimer(FLinks.Loop) {
+    : FLinks(std::move(Links)),
+      FTimer(FLinks.Loop),
+      FMiniTimer(FLinks.Loop),
+      FClockWatch(FLinks.Clock, [this](std::int32_t Ident) { KernelEvent(Ident); }),
+      FClockTimer(FLinks.Loop) {
   std::mt19937 generator{std::random_device{}()};
   FPackIndex = std::uniform_int_distribution<std::int32_t>(0, 9999)(generator);
   FTimer.OnTimer = [this] { StartupTick(); };
   // The micro-client's own threads do the work; the timer only marks it as switched on.
   FMiniTimer.OnTimer = [] {};
+  FClockTimer.OnTimer = [this] { FClockWatch.Sample(); };
 }
 
 TuClientApp::~TuClientApp() {
@@ -76,7 +81,8 @@ void TuClientApp::RunStartupChain() {
   } else {
     FMiniTimer.Stop();
   }
-  steps.StartClockWatch();
+  FClockWatch.SetEnabled(true);
+  FClockTimer.Start(1000);
   FAtCheckVer = false;
 }
 

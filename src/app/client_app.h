@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/client_app_links.h"
+#include "app/clock_watch.h"
 #include "game/game_launch_host.h"
 #include "gate/gate_host.h"
 #include "model/server_info.h"
@@ -30,6 +31,8 @@ inline constexpr std::int32_t kClientsClosingIdent = 10020;
 
 struct ClientAppLinks {
   kit::EventLoop& Loop;
+  // The loop's clock: the clock watch compares its tick count with its wall time.
+  const platform::IClock& Clock;
   IStartupSteps& Steps;
   IConnectedClients& Clients;
   IAppDialogs& Dialogs;
@@ -66,11 +69,12 @@ class TuClientApp : public IuApplication,
   TuTreeView* TreeView() const { return FTreeView; }
   bool StartupTimerRunning() const { return FTimer.running(); }
   bool MiniTimerRunning() const { return FMiniTimer.running(); }
+  bool ClockWatchOn() const { return FClockWatch.Enabled(); }
   std::int32_t PackIndex() const { return FPackIndex; }
 
   // The start-up chain (the start-up timer's handler); runs only once.
   void StartupTick();
-  // A clock-watch event: the clients are told and the player warned.
+  // A clock-watch event (a sped-up tick count): the clients are told and the player warned.
   void KernelEvent(std::int32_t Ident);
   void NotifyClientsClosing();
 
@@ -130,6 +134,9 @@ class TuClientApp : public IuApplication,
   std::int32_t FPackIndex = 0;
   kit::Timer FTimer;
   kit::Timer FMiniTimer;
+  // Switched on at the end of the start-up chain; sampled once a second.
+  app::ClockWatch FClockWatch;
+  kit::Timer FClockTimer;
   TGateSession* FGate = nullptr;
   TGameLauncher* FGameLauncher = nullptr;
 };

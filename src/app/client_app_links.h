@@ -32,7 +32,6 @@ class IStartupSteps {
   virtual void RegisterOnDemandFiles() = 0;
   virtual void UpdateSysFiles() = 0;
   virtual void UpdateBgFiles() = 0;
-  virtual void StartClockWatch() = 0;
   // One failure line of the log.
   virtual void Log(std::string_view Line) = 0;
 };

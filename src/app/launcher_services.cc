@@ -85,10 +85,6 @@ void TLauncherServices::UpdateSysFiles() { brevlin::UpdateSysFiles({App().Server
 
 void TLauncherServices::UpdateBgFiles() { brevlin::UpdateBgFiles({App().ServerInfo(), FState.HomePath, App(), {}}); }
 
-void TLauncherServices::StartClockWatch() {
-  if (FSettings.StartClockWatch) FSettings.StartClockWatch();
-}
-
 void TLauncherServices::Log(std::string_view Line) { TLogger::AddLog(Line); }
 
 void TLauncherServices::Print(TMessageType MessageType, std::string_view Message) { App().Print(MessageType, Message); }

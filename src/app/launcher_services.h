@@ -28,8 +28,6 @@ struct LauncherServicesSettings {
   TEmbeddedConfig Config;     // its trailer
   // The display modes the settings file may name.
   std::function<std::vector<std::string>()> DisplayModes;
-  // Switches the clock watch on.
-  std::function<void()> StartClockWatch;
   // Runs after each acquisition with its outcome (a hook for observers).
   std::function<void(bool)> AfterServerInfo;
 };
@@ -56,7 +54,6 @@ class TLauncherServices : public IStartupSteps, public IServerInfoHost, public I
   void RegisterOnDemandFiles() override;
   void UpdateSysFiles() override;
   void UpdateBgFiles() override;
-  void StartClockWatch() override;
   void Log(std::string_view Line) override;
 
   // IServerInfoHost

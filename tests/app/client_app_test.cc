@@ -49,7 +49,6 @@ class FakeSteps : public IStartupSteps {
   void RegisterOnDemandFiles() override { Call("RegisterOnDemandFiles", true); }
   void UpdateSysFiles() override { Call("UpdateSysFiles", true); }
   void UpdateBgFiles() override { Call("UpdateBgFiles", true); }
-  void StartClockWatch() override { Call("StartClockWatch", true); }
   void Log(std::string_view line) override { log.emplace_back(line); }
 
  private:
@@ -168,8 +167,8 @@ class ClientAppTest : public ::testing::Test {
   FakeSteps steps;
   FakeClients clients;
   FakeDialogs dialogs;
-  std::unique_ptr<TuClientApp> app =
-      std::make_unique<TuClientApp>(ClientAppLinks{loop, steps, clients, dialogs, settings, terminate, "泽恩传奇"});
+  std::unique_ptr<TuClientApp> app = std::make_unique<TuClientApp>(
+      ClientAppLinks{loop, clock, steps, clients, dialogs, settings, terminate, "泽恩传奇"});
   std::unique_ptr<TMainForm> form;
 };
 
@@ -203,21 +202,22 @@ struct ChainCase {
   bool terminated = false;
   bool mini_timer = false;
   bool extraction_statuses = false;
+  bool clock_watch = true;
 };
 
 TEST_F(ClientAppTest, TheChainTakesEachStepOnlyWhenItsConditionHolds) {
-  const std::vector<std::string> base = {"CheckServerInfo", "UpdateMySelf", "RegisterOnDemandFiles", "StartClockWatch"};
+  const std::vector<std::string> base = {"CheckServerInfo", "UpdateMySelf", "RegisterOnDemandFiles"};
   const ChainCase cases[] = {
-      {.name = "empty server list", .server_info_ok = false, .calls = {"CheckServerInfo"}},
+      {.name = "empty server list", .server_info_ok = false, .calls = {"CheckServerInfo"}, .clock_watch = false},
       {.name = "self-update started",
        .self_update = true,
        .has_embedded = true,
        .calls = {"CheckServerInfo", "UpdateMySelf"},
        .check_ver_after = true,
-       .terminated = true},
+       .terminated = true,
+       .clock_watch = false},
       {.name = "in the game folder",
-       .calls = {"CheckServerInfo", "UpdateMySelf", "CreateDesktopShortcut", "RegisterOnDemandFiles",
-                 "StartClockWatch"}},
+       .calls = {"CheckServerInfo", "UpdateMySelf", "CreateDesktopShortcut", "RegisterOnDemandFiles"}},
       {.name = "elsewhere", .in_game_folder = false, .calls = base},
       {.name = "no shortcut asked", .create_shortcut = false, .calls = base},
       {.name = "everything",
@@ -226,18 +226,18 @@ TEST_F(ClientAppTest, TheChainTakesEachStepOnlyWhenItsConditionHolds) {
        .bg_items = true,
        .mini = true,
        .calls = {"CheckServerInfo", "UpdateMySelf", "ExtractEmbeddedFiles", "CreateDesktopShortcut",
-                 "RegisterOnDemandFiles", "UpdateSysFiles", "UpdateBgFiles", "StartClockWatch"},
+                 "RegisterOnDemandFiles", "UpdateSysFiles", "UpdateBgFiles"},
        .mini_timer = true,
        .extraction_statuses = true},
       {.name = "background only",
        .in_game_folder = false,
        .bg_items = true,
-       .calls = {"CheckServerInfo", "UpdateMySelf", "RegisterOnDemandFiles", "UpdateBgFiles", "StartClockWatch"}},
+       .calls = {"CheckServerInfo", "UpdateMySelf", "RegisterOnDemandFiles", "UpdateBgFiles"}},
       {.name = "extraction fails: logged, chain goes on",
        .has_embedded = true,
        .in_game_folder = false,
        .failing_embedded = "disk full",
-       .calls = {"CheckServerInfo", "UpdateMySelf", "ExtractEmbeddedFiles", "RegisterOnDemandFiles", "StartClockWatch"},
+       .calls = {"CheckServerInfo", "UpdateMySelf", "ExtractEmbeddedFiles", "RegisterOnDemandFiles"},
        .extraction_statuses = true},
       {.name = "system update throws: chain ends there",
        .sys_items = true,
@@ -245,7 +245,8 @@ TEST_F(ClientAppTest, TheChainTakesEachStepOnlyWhenItsConditionHolds) {
        .mini = true,
        .failing = "UpdateSysFiles",
        .calls = {"CheckServerInfo", "UpdateMySelf", "CreateDesktopShortcut", "RegisterOnDemandFiles", "UpdateSysFiles"},
-       .check_ver_after = true},
+       .check_ver_after = true,
+       .clock_watch = false},
   };
   for (const ChainCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -253,7 +254,8 @@ TEST_F(ClientAppTest, TheChainTakesEachStepOnlyWhenItsConditionHolds) {
     app.reset();
     steps = FakeSteps{};
     terminate = false;
-    app = std::make_unique<TuClientApp>(ClientAppLinks{loop, steps, clients, dialogs, settings, terminate, "泽恩"});
+    app = std::make_unique<TuClientApp>(
+        ClientAppLinks{loop, clock, steps, clients, dialogs, settings, terminate, "泽恩"});
     steps.server_info_ok = c.server_info_ok;
     steps.self_update = c.self_update;
     steps.has_embedded = c.has_embedded;
@@ -273,6 +275,7 @@ TEST_F(ClientAppTest, TheChainTakesEachStepOnlyWhenItsConditionHolds) {
     EXPECT_EQ(app->CheckVer(), c.check_ver_after);
     EXPECT_EQ(terminate.load(), c.terminated);
     EXPECT_EQ(app->MiniTimerRunning(), c.mini_timer);
+    EXPECT_EQ(app->ClockWatchOn(), c.clock_watch);
     if (c.extraction_statuses) {
       EXPECT_EQ(status_while_extracting, DecryptText(stored::app::kEmbedExtractBegin));
       EXPECT_EQ(Find<TuInfLable>("Status1").caption(), DecryptText(stored::app::kEmbedExtractEnd));
@@ -413,6 +416,39 @@ TEST_F(ClientAppTest, DialogsAreCentredOverTheMainWindow) {
   EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"NewAccount 40,30 500x300", "ChangePassword 40,30 500x300",
                                                      "GetBackPassword 40,30 500x300", "GameSetting 40,30 500x300"}));
   EXPECT_EQ(dialogs.server_info, &app->ServerInfo());
+}
+
+TEST_F(ClientAppTest, TheClockWatchRunsFromTheEndOfTheChainAndReportsASpedUpTickCount) {
+  const struct {
+    const char* name;
+    std::uint32_t ticks_per_second;
+    std::vector<std::int32_t> idents;
+  } cases[] = {
+      {"normal speed", 1000, {}},
+      {"twice as fast", 2000, {app::kClockSpeedUpIdent}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form.reset();
+    app.reset();
+    clients.idents.clear();
+    clock.SetLocal({2024, 1, 1, 12, 0, 0});
+    app = std::make_unique<TuClientApp>(
+        ClientAppLinks{loop, clock, steps, clients, dialogs, settings, terminate, "泽恩"});
+    MakeMainForm();
+    Advance(1000);  // the start-up chain
+    ASSERT_TRUE(app->ClockWatchOn());
+    // One minute of wall time while the tick count runs at the case's speed.
+    for (int second = 1; second <= 60; ++second) {
+      clock.SetLocal({2024, 1, 1, 12, second / 60, second % 60});
+      Advance(c.ticks_per_second);
+    }
+    EXPECT_EQ(clients.idents, c.idents);
+    if (!c.idents.empty()) {
+      EXPECT_EQ(Find<TuInfLable>("Status1").caption(), DecryptText(stored::app::kClockSpedUp));
+      EXPECT_EQ(Find<TuInfLable>("Status1").font().color, kit::Color::Rgb(255, 0, 0));
+    }
+  }
 }
 
 }  // namespace

@@ -142,7 +142,13 @@ int RunLauncher() {
     TLauncherServices services(process.Launcher, manager, settings);
     KitAppDialogs dialogs(loop, app_ptr);
 
-    ClientAppLinks links{loop, services, services, dialogs, process.Launcher.Game, process.App.TerminateRequested,
+    ClientAppLinks links{loop,
+                         platform::SystemClock(),
+                         services,
+                         services,
+                         dialogs,
+                         process.Launcher.Game,
+                         process.App.TerminateRequested,
                          title};
     if (state_log) links.OnPrint = [&](TMessageType type, std::string_view text) { state_log->Status(type, text); };
     TuClientApp app(std::move(links));
