@@ -95,12 +95,6 @@ class FakeDialogs : public IAppDialogs {
   }
 };
 
-skin::Object At(std::string cls, std::string name, int left, int top, int width, int height) {
-  return Obj(std::move(cls), std::move(name),
-             {Prop("Left", Value::Integer(left)), Prop("Top", Value::Integer(top)),
-              Prop("Width", Value::Integer(width)), Prop("Height", Value::Integer(height))});
-}
-
 // Two status lines and two bars of each kind: every one of them follows the messages.
 skin::Object AppSkin() {
   return Obj("TMainForm", "MainForm",
