@@ -59,6 +59,7 @@ void TuClientApp::StartupTick() {
     FLinks.Steps.Log(e.what());
     Print(mtError, e.what());
   }
+  if (FLinks.OnStartupEnd) FLinks.OnStartupEnd();
 }
 
 void TuClientApp::RunStartupChain() {

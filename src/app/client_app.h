@@ -44,6 +44,8 @@ struct ClientAppLinks {
   std::string Title;
   // Sees every message the status line shows (a hook for observers; may be empty).
   std::function<void(TMessageType, std::string_view)> OnPrint = {};
+  // Runs when the start-up chain has ended, however it ended (a hook for observers).
+  std::function<void()> OnStartupEnd = {};
 };
 
 class TuClientApp : public IuApplication,

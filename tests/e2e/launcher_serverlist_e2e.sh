@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The launcher from an assembled file on a real X server: its primary server-list address
 # is dead, the first backup serves the list from a loopback site; the list must reach the
-# server tree (seen through the launcher's state log), and SIGTERM must end it cleanly.
+# server tree (seen through the launcher's state log), a system file is fetched, a file
+# carried in the launcher is unpacked, and SIGTERM must end it cleanly.
 #   launcher_serverlist_e2e.sh BREVLIN BREVLIN_PACK SKIN
 # Exits 77 (skipped) without Xvfb. A second start of the same launcher must leave it alone.
 set -euo pipefail
@@ -38,11 +39,21 @@ cat >"$work/serverinfo.xml" <<'XML'
       <Port>7100</Port>
     </TServerItem>
   </ServerList>
+  <UpdateItems>(TUpdateItems)
+    <TUpdateItem>
+      <Name>map</Name>
+      <Url>http://127.0.0.1:PORT/files/0.map</Url>
+      <Code>MD5</Code>
+      <Path>Map\</Path>
+      <FileName>0.map</FileName>
+      <DownKind>dkHttp</DownKind>
+      <DownType>dtSystem</DownType>
+      <Enable>True</Enable>
+    </TUpdateItem>
+  </UpdateItems>
   <CreateShortCut>False</CreateShortCut>
 </TServerInfo>
 XML
-"$pack" serverinfo encode "$work/serverinfo.xml" >"$work/site/list.txt"
-
 # The site on a port the system picks; its first line of output names the port.
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/site.log" 2>&1 &
 site_pid=$!
@@ -54,11 +65,22 @@ for _ in $(seq 1 100); do
 done
 [ -n "$port" ] || { echo "the loopback site did not start"; cat "$work/site.log"; exit 1; }
 
+# A system file the launcher must fetch (its published digest differs from nothing on
+# disk), and a file carried inside the launcher itself.
+mkdir -p "$work/site/files"
+printf 'map of the first area\n' >"$work/site/files/0.map"
+md5=$(md5sum "$work/site/files/0.map" | cut -c1-32 | tr a-f A-F)
+sed -i "s/PORT/$port/; s/<Code>MD5</<Code>$md5</" "$work/serverinfo.xml"
+"$pack" serverinfo encode "$work/serverinfo.xml" >"$work/site/list.txt"
+printf 'carried in the launcher\n' >"$work/readme.txt"
+"$pack" embed build --out "$work/block.bin" --path data "$work/readme.txt"
+
 cat >"$work/config.json" <<JSON
 {"ConfigTitle": "e2e-$$", "ServerListURL": "http://127.0.0.1:1/list.txt",
  "ServerListURL1": "http://127.0.0.1:$port/list.txt"}
 JSON
-"$pack" assemble --exe "$launcher" --config "$work/config.json" --skin "$skin" --out "$game/brevlin"
+"$pack" assemble --exe "$launcher" --config "$work/config.json" --skin "$skin" --embed "$work/block.bin" \
+  --out "$game/brevlin"
 chmod +x "$game/brevlin"
 
 # A display of its own: Xvfb picks a free number and writes it to the pipe, so tests of
@@ -74,7 +96,7 @@ second=$work/second.log
 BREVLIN_STATE_LOG="$state" HOME="$work" "$game/brevlin" &
 pid=$!
 for _ in $(seq 1 300); do
-  grep -q '^servers ' "$state" 2>/dev/null && break
+  grep -q '^startup ended' "$state" 2>/dev/null && break
   kill -0 $pid 2>/dev/null || break
   sleep 0.1
 done
@@ -100,4 +122,6 @@ grep -qx 'exit 0' "$state" || { echo "the launcher did not end cleanly on SIGTER
 [ "$first_alive" = 1 ] || { echo "the first launcher did not outlive the second start"; fail=1; }
 [ "$second_rc" = 0 ] || { echo "the second start ended with $second_rc"; fail=1; }
 [ ! -s "$second" ] || { echo "the second start did work of its own:"; cat "$second"; fail=1; }
+cmp -s "$work/site/files/0.map" "$game/Map/0.map" || { echo "the system file was not updated"; fail=1; }
+cmp -s "$work/readme.txt" "$game/data/readme.txt" || { echo "the embedded file was not unpacked"; fail=1; }
 exit $fail

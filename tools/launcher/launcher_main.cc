@@ -150,7 +150,10 @@ int RunLauncher() {
                          process.Launcher.Game,
                          process.App.TerminateRequested,
                          title};
-    if (state_log) links.OnPrint = [&](TMessageType type, std::string_view text) { state_log->Status(type, text); };
+    if (state_log) {
+      links.OnPrint = [&](TMessageType type, std::string_view text) { state_log->Status(type, text); };
+      links.OnStartupEnd = [&] { state_log->StartupEnded(); };
+    }
     TuClientApp app(std::move(links));
     app_ptr = &app;
     services.SetApp(app);

@@ -20,6 +20,8 @@ class StateLog {
   void Status(TMessageType Type, std::string_view Text);
   // "tree <group> / <server>" per node, then "servers <ok>".
   void ServerList(bool Ok, TuTreeView* Tree);
+  // "startup ended": the start-up chain is over (updates and embedded files done).
+  void StartupEnded() { Line("startup ended"); }
 
   explicit StateLog(std::ofstream Out) : FOut(std::move(Out)) {}
 
