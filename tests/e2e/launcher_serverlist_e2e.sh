@@ -2,7 +2,8 @@
 # The launcher from an assembled file on a real X server: its primary server-list address
 # is dead, the first backup serves the list from a loopback site; the list must reach the
 # server tree (seen through the launcher's state log), a system file is fetched, a file
-# carried in the launcher is unpacked, and SIGTERM must end it cleanly.
+# carried in the launcher is unpacked, the desktop shortcut made, and SIGTERM must end it
+# cleanly.
 #   launcher_serverlist_e2e.sh BREVLIN BREVLIN_PACK SKIN
 # Exits 77 (skipped) without Xvfb. A second start of the same launcher must leave it alone.
 set -euo pipefail
@@ -21,7 +22,7 @@ trap cleanup EXIT
 
 # The game folder the launcher lives in.
 game=$work/game
-mkdir -p "$game/data" "$game/Map" "$work/site"
+mkdir -p "$game/data" "$game/Map" "$work/site" "$work/Desktop"
 cat >"$work/serverinfo.xml" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
 <TServerInfo>
@@ -51,7 +52,7 @@ cat >"$work/serverinfo.xml" <<'XML'
       <Enable>True</Enable>
     </TUpdateItem>
   </UpdateItems>
-  <CreateShortCut>False</CreateShortCut>
+  <CreateShortCut>True</CreateShortCut>
 </TServerInfo>
 XML
 # The site on a port the system picks; its first line of output names the port.
@@ -124,4 +125,6 @@ grep -qx 'exit 0' "$state" || { echo "the launcher did not end cleanly on SIGTER
 [ ! -s "$second" ] || { echo "the second start did work of its own:"; cat "$second"; fail=1; }
 cmp -s "$work/site/files/0.map" "$game/Map/0.map" || { echo "the system file was not updated"; fail=1; }
 cmp -s "$work/readme.txt" "$game/data/readme.txt" || { echo "the embedded file was not unpacked"; fail=1; }
+# The launcher runs from its game folder, so it links itself on the desktop.
+grep -qF "$game/brevlin" "$work/Desktop/e2e-$$.desktop" 2>/dev/null || { echo "no desktop shortcut to the launcher"; fail=1; }
 exit $fail
