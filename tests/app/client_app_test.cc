@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/io_context.hpp>
+
 #include <fstream>
 #include <functional>
 #include <stdexcept>
 
 #include "crypto/keys.h"
+#include "gate/gate_session.h"
+#include "gate_sim.h"
 #include "model/server_items.h"
 #include "skin_test_support.h"
 #include "stored/app_texts.h"
+#include "support/run_loop.h"
 #include "support/temp_dir.h"
 #include "ui/kit/progress_bar.h"
 #include "ui/skin/skin_buttons.h"
@@ -443,6 +448,49 @@ TEST_F(ClientAppTest, TheClockWatchRunsFromTheEndOfTheChainAndReportsASpedUpTick
       EXPECT_EQ(Find<TuInfLable>("Status1").font().color, kit::Color::Rgb(255, 0, 0));
     }
   }
+}
+
+// The server the player picked in the combobox.
+class PickedServer : public IServerViews {
+ public:
+  explicit PickedServer(TServerItem& server) : server_(server) {}
+  std::optional<TuCollectionItem*> TreeNodeAt(int, int) override { return std::nullopt; }
+  TuCollectionItem* ComboboxSelection() override { return &server_; }
+
+ private:
+  TServerItem& server_;
+};
+
+TEST_F(ClientAppTest, AConnectedGateEnablesTheButtonsAndClosingHangsUp) {
+  asio::io_context io;
+  std::vector<std::string> gate_events;
+  gatesim::GateSim sim(
+      io, {}, [](const gatesim::Json&) {}, [&](std::string_view e) { gate_events.emplace_back(e); });
+  TServerItem server;
+  server.SetHost("127.0.0.1");
+  server.SetPort(sim.port());
+  PickedServer views(server);
+  TSelectedServer selected;
+  TGateSession gate(io, *app, views, selected);
+  app->SetGateSession(&gate);
+  MakeMainForm();
+  Advance(1000);  // the start-up chain: the combobox is heeded from now on
+
+  gate.ServerComboboxChange();
+  ASSERT_TRUE(RunUntil(io, [&] { return gate.Connected(); })) << "no connection to the gate";
+  for (const char* name : {"Start", "Register", "ChangePass", "GetBack"}) {
+    EXPECT_TRUE(Find<TuImageButton>(name).enabled()) << name;
+  }
+
+  app->CloseLauncher();
+  EXPECT_FALSE(gate.Connected());
+  EXPECT_TRUE(terminate.load());
+  const auto hung_up = [&] {
+    return std::any_of(gate_events.begin(), gate_events.end(),
+                       [](const std::string& e) { return e.find("closed by the client") != std::string::npos; });
+  };
+  EXPECT_TRUE(RunUntil(io, hung_up)) << "the gate never saw the launcher hang up";
+  app->SetGateSession(nullptr);
 }
 
 }  // namespace
