@@ -161,7 +161,12 @@ void TuClientApp::ShowGameSetting() {
 void TuClientApp::OpenURL(const std::string& url) {
   // Link buttons carry addresses from the skin and the server list: anything but a web
   // address (a local file, a program, a shell command) is refused. Failures stay silent.
-  if (platform::IsBrowserUrl(url)) platform::OpenUrlInBrowser(url);
+  if (!platform::IsBrowserUrl(url)) return;
+  if (FLinks.OpenBrowser) {
+    FLinks.OpenBrowser(url);
+  } else {
+    platform::OpenUrlInBrowser(url);
+  }
 }
 
 void TuClientApp::TreeChangeNode(TuTreeView&, kit::TreeNode*) {

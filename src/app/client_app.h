@@ -44,6 +44,8 @@ struct ClientAppLinks {
   std::string Title;
   // Sees every message the status line shows (a hook for observers; may be empty).
   std::function<void(TMessageType, std::string_view)> OnPrint = {};
+  // Starts the browser on a web address; the system browser when empty (tests record).
+  std::function<void(const std::string&)> OpenBrowser = {};
   // Runs when the start-up chain has ended, however it ended (a hook for observers).
   std::function<void()> OnStartupEnd = {};
 };

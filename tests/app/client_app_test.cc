@@ -493,5 +493,29 @@ TEST_F(ClientAppTest, AConnectedGateEnablesTheButtonsAndClosingHangsUp) {
   app->SetGateSession(nullptr);
 }
 
+TEST_F(ClientAppTest, OnlyWebAddressesReachTheBrowser) {
+  std::vector<std::string> opened;
+  ClientAppLinks links{loop, clock, steps, clients, dialogs, settings, terminate, "泽恩"};
+  links.OpenBrowser = [&](const std::string& url) { opened.push_back(url); };
+  app = std::make_unique<TuClientApp>(std::move(links));
+  const struct {
+    const char* url;
+    bool opened;
+  } cases[] = {
+      {"http://zenth.example/bbs", true},
+      {"https://zenth.example/pay?a=1&b=2", true},
+      {"file:///etc/passwd", false},
+      {"/usr/bin/xterm", false},
+      {"javascript:alert(1)", false},
+      {"http://zenth.example/a b", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    opened.clear();
+    app->OpenURL(c.url);
+    EXPECT_EQ(opened, c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{}) << c.url;
+  }
+}
+
 }  // namespace
 }  // namespace brevlin::testing
