@@ -183,6 +183,12 @@ int RunLauncher() {
     activation.Set(nullptr, nullptr);
     signals.cancel();
     if (gate.Connected()) gate.Disconnect();
+    // The window and the modules go before the application object: from here on it
+    // reaches none of them (a late socket event finds no window to write to).
+    app.SetGateSession(nullptr);
+    app.SetGameLauncher(nullptr);
+    app.SetTreeView(nullptr);
+    app.SetMainForm(nullptr);
     process.Skin.AppIntf = nullptr;
   }
   StopLogging();
