@@ -56,6 +56,7 @@ cat >"$work/serverinfo.xml" <<'XML'
 </TServerInfo>
 XML
 # The site on a port the system picks; its first line of output names the port.
+: >"$work/site.log"  # there before the server writes, so the first read never fails
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/site.log" 2>&1 &
 site_pid=$!
 port=
