@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "log/utf16.h"
 #include "platform/shared_library.h"
 
 namespace brevlin {
@@ -39,8 +40,5 @@ class TShield {
   std::string FShieldInfo;
   platform::SharedLibrary FShieldModule;
 };
-
-// UTF-8 → UTF-16; a byte that starts no valid sequence becomes U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view utf8);
 
 }  // namespace brevlin

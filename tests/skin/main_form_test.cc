@@ -19,14 +19,6 @@ namespace {
 
 using skin::Value;
 
-skin::Object At(std::string cls, std::string name, int left, int top, int width, int height,
-                std::vector<skin::Property> more = {}) {
-  std::vector<skin::Property> props = {Prop("Left", Value::Integer(left)), Prop("Top", Value::Integer(top)),
-                                       Prop("Width", Value::Integer(width)), Prop("Height", Value::Integer(height))};
-  props.insert(props.end(), more.begin(), more.end());
-  return Obj(std::move(cls), std::move(name), std::move(props));
-}
-
 // One control of each class that the wiring touches.
 skin::Object WiredSkin() {
   return Obj("TMainForm", "MainForm",

@@ -44,6 +44,15 @@ skin::Value PictureData(std::string_view class_name, const std::vector<std::uint
   return skin::Value::Bytes(std::move(data));
 }
 
+skin::Object At(std::string cls, std::string name, int left, int top, int width, int height,
+                std::vector<skin::Property> more) {
+  using skin::Value;
+  std::vector<skin::Property> props = {Prop("Left", Value::Integer(left)), Prop("Top", Value::Integer(top)),
+                                       Prop("Width", Value::Integer(width)), Prop("Height", Value::Integer(height))};
+  props.insert(props.end(), more.begin(), more.end());
+  return Obj(std::move(cls), std::move(name), std::move(props));
+}
+
 std::string SkinKey() { return KeySet::Builtin().skin; }
 
 std::vector<std::uint8_t> StoredSkin(const skin::Object& root, const std::string& key) {

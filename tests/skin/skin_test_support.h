@@ -87,6 +87,9 @@ skin::Property Prop(std::string name, skin::Value value);
 skin::Value Str(std::string_view utf8);
 skin::Object Obj(std::string class_name, std::string name, std::vector<skin::Property> props = {},
                  std::vector<skin::Object> children = {});
+// A control at left, top with its size, and any further properties.
+skin::Object At(std::string cls, std::string name, int left, int top, int width, int height,
+                std::vector<skin::Property> more = {});
 // A PNG of a solid colour, w x h.
 std::vector<std::uint8_t> SolidPng(int w, int h, kit::Color c);
 // Picture data as a skin stores it: the class name, then (optionally) an int32 size, then the file.

@@ -1,0 +1,208 @@
+// brevlin: the launcher. It reads its configuration from its own trailer, lets only one
+// launcher of its title run, settles the game folder, then builds the application object
+// and the main window and runs the kit's one event loop until the player closes it (or
+// SIGTERM/SIGINT arrives); everything is then taken down in the reverse order.
+#include <asio/io_context.hpp>
+#include <asio/signal_set.hpp>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+#include "app/client_app.h"
+#include "app/embedded_config.h"
+#include "app/launcher_services.h"
+#include "app/mini_resource_service.h"
+#include "app/process_state.h"
+#include "crypto/keys.h"
+#include "game/display_modes.h"
+#include "game/game_folder_system.h"
+#include "game/game_home.h"
+#include "game/game_launcher.h"
+#include "game/launcher_scripts.h"
+#include "gate/gate_session.h"
+#include "launcher_windows.h"
+#include "log/logger.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/process_id.h"
+#include "platform/single_instance.h"
+#include "state_log.h"
+#include "ui/hosts/sdl_host.h"
+#include "ui/kit/font.h"
+#include "ui/skin/main_form.h"
+
+namespace brevlin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where a later start's request to come to the front goes: it arrives on the lock's own
+// thread, before or after the window exists.
+class ActivationTarget {
+ public:
+  void Set(kit::EventLoop* Loop, TuClientApp* App) {
+    std::lock_guard lock(FMutex);
+    FLoop = Loop;
+    FApp = App;
+  }
+  void Activate() {
+    std::lock_guard lock(FMutex);
+    if (FLoop == nullptr) return;
+    TuClientApp* app = FApp;
+    FLoop->Post([app] {
+      if (app == nullptr || app->MainForm() == nullptr) return;
+      app->ShowMainWindow();
+      app->MainForm()->BringToFront();
+    });
+  }
+
+ private:
+  std::mutex FMutex;
+  kit::EventLoop* FLoop = nullptr;
+  TuClientApp* FApp = nullptr;
+};
+
+// The display's colour depth is the window system's business on Linux: nothing to repair.
+// The step keeps its place before the game-folder check.
+void CheckDisplayColorDepth() {}
+
+// No firewall registration on Linux: the launcher only makes outgoing connections and
+// listens on loopback.
+void AuthorizeFirewall() {}
+
+void UseLauncherFolderAsWorkingFolder(const fs::path& Exe) {
+  std::error_code ec;
+  if (fs::current_path(ec) != Exe.parent_path()) fs::current_path(Exe.parent_path(), ec);
+}
+
+int RunLauncher() {
+  ProcessState& process = Process();
+  const fs::path exe = platform::ExecutablePath();
+  TEmbeddedConfig config;
+  ReadEmbeddedConfig(config);
+  const std::string title = config.ConfigTitle;
+
+  ActivationTarget activation;
+  platform::SingleInstance instance(title, platform::InstanceLockFolder(), [&activation] { activation.Activate(); });
+  if (instance.Role() == platform::InstanceRole::kAlreadyRunning) return 0;
+
+  CheckDisplayColorDepth();
+
+  std::string error;
+  auto host = platform::SdlHost::Create(&error);
+  if (!host) {
+    std::fprintf(stderr, "brevlin: %s\n", error.c_str());
+    return 0;
+  }
+  if (kit::FontLibrary::Instance().Default() == nullptr) {
+    std::fprintf(stderr, "brevlin: no font with Chinese characters found\n");
+    return 0;
+  }
+  asio::io_context io;
+  kit::EventLoop loop(*host, platform::SystemClock(), io);
+
+  UseLauncherFolderAsWorkingFolder(exe);
+  {
+    SystemGameFolders folders;
+    PromptOnlyDirChooseView chooser(loop);
+    GameFolderContext context{process.Launcher, exe, folders, {}};
+    if (!CheckGameHome(context, chooser, title)) {
+      RunLauncherScript([&] { return KillScript(exe); });
+      return 0;
+    }
+    if (process.Launcher.NeedRelaunch) {
+      RunLauncherScript([&] {
+        return RelaunchScript(platform::CurrentProcessId(), exe, process.Launcher.HomePath / exe.filename());
+      });
+      return 0;
+    }
+  }
+
+  StartLogging();
+  AuthorizeFirewall();
+  {
+    // The application objects, the modules they reach and the windows; they go in the
+    // reverse order at the end of this block.
+    TMiniServiceOptions mini;
+    mini.HomeFolder = process.Launcher.HomePath;
+    TDownLoaderManager manager(io, mini);
+    TuClientApp* app_ptr = nullptr;
+    std::unique_ptr<StateLog> state_log = StateLog::FromEnvironment();
+
+    LauncherServicesSettings settings;
+    settings.Exe = exe;
+    settings.Config = config;
+    settings.DisplayModes = [&host] { return GetDisplayModes(host.get()); };
+    settings.AfterServerInfo = [&](bool ok) {
+      if (state_log) state_log->ServerList(ok, app_ptr != nullptr ? app_ptr->TreeView() : nullptr);
+    };
+    TLauncherServices services(process.Launcher, manager, settings);
+    KitAppDialogs dialogs(loop, app_ptr);
+
+    ClientAppLinks links{loop,
+                         platform::SystemClock(),
+                         services,
+                         services,
+                         dialogs,
+                         process.Launcher.Game,
+                         process.App.TerminateRequested,
+                         title};
+    if (state_log) {
+      links.OnPrint = [&](TMessageType type, std::string_view text) { state_log->Status(type, text); };
+      links.OnStartupEnd = [&] { state_log->StartupEnded(); };
+    }
+    TuClientApp app(std::move(links));
+    app_ptr = &app;
+    services.SetApp(app);
+    process.Skin.AppIntf = &app;
+
+    MainWindowServerViews views(app);
+    TGateSession gate(io, app, views, process.Launcher.Selected);
+    app.SetGateSession(&gate);
+    TMiniResourceService resources(manager);
+    TGameLauncher game(process.Launcher, app.ServerInfo(), app, resources, {exe.parent_path(), {}, {}});
+    app.SetGameLauncher(&game);
+    kit::Timer client_watch(loop);
+    client_watch.OnTimer = [&game] { game.WatchClients(); };
+    client_watch.Start(1000);
+
+    TMainForm form(loop, process.Skin, &app, nullptr);
+    form.OnCloseRequest = [&app](kit::Window&) { app.CloseLauncher(); };
+    form.FormCreate({exe, config.SkinOffset, config.SkinSize, KeySet::Builtin().skin});
+    activation.Set(&loop, &app);
+
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&loop](const std::error_code& ec, int) {
+      if (!ec) loop.Quit();
+    });
+    if (!process.App.TerminateRequested) loop.Run();
+
+    activation.Set(nullptr, nullptr);
+    signals.cancel();
+    if (gate.Connected()) gate.Disconnect();
+    // The window and the modules go before the application object: from here on it
+    // reaches none of them (a late socket event finds no window to write to).
+    app.SetGateSession(nullptr);
+    app.SetGameLauncher(nullptr);
+    app.SetTreeView(nullptr);
+    app.SetMainForm(nullptr);
+    process.Skin.AppIntf = nullptr;
+  }
+  StopLogging();
+  return 0;
+}
+
+}  // namespace
+}  // namespace brevlin
+
+int main() {
+  try {
+    return brevlin::RunLauncher();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "brevlin: %s\n", e.what());
+    return 0;
+  }
+}

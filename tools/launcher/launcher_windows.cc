@@ -1,0 +1,79 @@
+#include "launcher_windows.h"
+
+#include <algorithm>
+#include <any>
+#include <string>
+
+#include "log/logger.h"
+#include "model/server_items.h"
+#include "ui/kit/message_box.h"
+#include "ui/skin/main_form.h"
+#include "ui/skin/skin_controls.h"
+
+namespace brevlin {
+
+namespace {
+
+// The gate's texts separate lines with "\r"; the kit's boxes break at "\n".
+std::string BoxText(std::string_view Text) {
+  std::string out(Text);
+  std::replace(out.begin(), out.end(), '\r', '\n');
+  return out;
+}
+
+}  // namespace
+
+const kit::Window* KitAppDialogs::Owner() const { return FApp != nullptr ? FApp->MainForm() : nullptr; }
+
+bool KitAppDialogs::AskYesNo(std::string_view Caption, std::string_view Text) {
+  return kit::ShowMessageBox(FLoop, Owner(), BoxText(Text), std::string(Caption), kit::MessageButtons::kYesNo,
+                             kit::MessageIcon::kWarning) == kit::ModalResult::kYes;
+}
+
+void KitAppDialogs::ShowMessageBox(std::string_view Caption, std::string_view Text, TMsgBoxIcon Icon) {
+  kit::ShowMessageBox(FLoop, Owner(), BoxText(Text), std::string(Caption), kit::MessageButtons::kOk,
+                      Icon == miError ? kit::MessageIcon::kError : kit::MessageIcon::kNone);
+}
+
+void KitAppDialogs::ShowNewAccount(const TServerInfo&, int, int, int, int) {
+  TLogger::AddLog("the new-account dialog is not part of this build");
+}
+void KitAppDialogs::ShowChangePassword(int, int, int, int) {
+  TLogger::AddLog("the change-password dialog is not part of this build");
+}
+void KitAppDialogs::ShowGetBackPassword(int, int, int, int) {
+  TLogger::AddLog("the password-recovery dialog is not part of this build");
+}
+void KitAppDialogs::ShowGameSetting(int, int, int, int) {
+  TLogger::AddLog("the game settings dialog is not part of this build");
+}
+
+void PromptOnlyDirChooseView::ShowWarning(std::string_view Caption, std::string_view Text) {
+  kit::ShowMessageBox(FLoop, nullptr, BoxText(Text), std::string(Caption), kit::MessageButtons::kOk,
+                      kit::MessageIcon::kWarning);
+}
+
+std::optional<TuCollectionItem*> MainWindowServerViews::TreeNodeAt(int X, int Y) {
+  TuTreeView* tree = FApp.TreeView();
+  if (tree == nullptr) return std::nullopt;
+  kit::TreeNode* node = tree->NodeAt({X, Y});
+  if (node == nullptr) return std::nullopt;
+  // The fill stores each server's item (owned by the server information) in its node.
+  if (const auto* server = std::any_cast<const TServerItem*>(&node->data)) {
+    return const_cast<TServerItem*>(*server);
+  }
+  return nullptr;
+}
+
+TuCollectionItem* MainWindowServerViews::ComboboxSelection() {
+  TMainForm* form = FApp.MainForm();
+  if (form == nullptr) return nullptr;
+  for (SkinComponent* c : form->components()) {
+    if (auto* combo = dynamic_cast<TuServerCombobox*>(&c->AsWidget())) {
+      return const_cast<TServerItem*>(combo->ServerAt(combo->item_index()));
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace brevlin
