@@ -12,8 +12,7 @@ constexpr std::size_t kMaxStem = 200;
 constexpr std::size_t kKeptPrefix = kMaxStem - 17;
 
 bool KeptAsIs(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_' || c == '.';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
 }
 
 // FNV-1a: only tells long titles apart, no secret rests on it.

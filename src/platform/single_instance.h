@@ -40,8 +40,7 @@ class SingleInstance {
   // Takes the lock for `title` in `folder`. When we are first, `on_activate` runs on a
   // thread of this object each time a later start asks for the windows; post it to the
   // loop from there. It no longer runs once the destructor has returned.
-  SingleInstance(std::string_view title, const std::filesystem::path& folder,
-                 std::function<void()> on_activate);
+  SingleInstance(std::string_view title, const std::filesystem::path& folder, std::function<void()> on_activate);
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;

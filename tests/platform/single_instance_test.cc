@@ -174,10 +174,8 @@ TEST(SingleInstance, LockThatCannotBeMadeLeavesTheLauncherUnguarded) {
 
 TEST(SingleInstance, FileStemsStayInTheFolderAndApart) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Demo", "_Tavo_LOGIN_Demo"},
-      {"", "_Tavo_LOGIN_"},
-      {"../x", "_Tavo_LOGIN_..%2Fx"},
-      {"a b%", "_Tavo_LOGIN_a%20b%25"},
+      {"Demo", "_Tavo_LOGIN_Demo"},       {"", "_Tavo_LOGIN_"},
+      {"../x", "_Tavo_LOGIN_..%2Fx"},     {"a b%", "_Tavo_LOGIN_a%20b%25"},
       {"\xB4\xAB", "_Tavo_LOGIN_%B4%AB"},
   };
   for (const auto& [title, stem] : cases) {

@@ -35,8 +35,7 @@ struct SingleInstance::Impl {
   }
 };
 
-SingleInstance::SingleInstance(std::string_view title, const std::filesystem::path&,
-                               std::function<void()>)
+SingleInstance::SingleInstance(std::string_view title, const std::filesystem::path&, std::function<void()>)
     : impl_(std::make_unique<Impl>()) {
   const std::string name = InstanceName(title);
   HANDLE existing = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name.c_str());
