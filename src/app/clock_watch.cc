@@ -9,11 +9,13 @@ std::int64_t WallMilliseconds(const platform::LocalDateTime& local) {
   using namespace std::chrono;
   const sys_days day = year_month_day{year{local.Year}, month{static_cast<unsigned>(local.Month)},
                                       std::chrono::day{static_cast<unsigned>(local.Day)}};
-  const auto seconds = day.time_since_epoch() + hours{local.Hour} + minutes{local.Minute} + std::chrono::seconds{local.Second};
+  const auto seconds =
+      day.time_since_epoch() + hours{local.Hour} + minutes{local.Minute} + std::chrono::seconds{local.Second};
   return duration_cast<milliseconds>(seconds).count();
 }
 
-ClockWatch::ClockWatch(const platform::IClock& clock, Handler on_event) : clock_(clock), on_event_(std::move(on_event)) {}
+ClockWatch::ClockWatch(const platform::IClock& clock, Handler on_event)
+    : clock_(clock), on_event_(std::move(on_event)) {}
 
 void ClockWatch::SetEnabled(bool enabled) {
   if (enabled && !enabled_) {

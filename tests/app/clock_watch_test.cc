@@ -110,6 +110,9 @@ TEST(ClockWatch, WallClockJumpsDoNotCount) {
       {"time set a day back", {{60'000, 1.0}, Jump(-86'400'000), {60'000, 1.0}}, {}},
       // A jump clears the row but cannot hide a speed-up that goes on.
       {"speed-up goes on over a step back", {{15'000, 2.0}, Jump(-2'000), {60'000, 2.0}}, {2}},
+      // Nor does a clock set back an hour leave the watch blind for that hour.
+      {"speed-up right after daylight saving back", {{60'000, 1.0}, Jump(-3'600'000), {60'000, 2.0}}, {2}},
+      {"speed-up right after the machine slept", {{60'000, 1.0}, Jump(7'200'000), {60'000, 2.0}}, {2}},
   };
   for (const Story& story : stories) {
     EXPECT_EQ(Play(story), story.raised_in) << story.name;
