@@ -132,34 +132,9 @@ $(demo_world_server_item 2 "Dusk" "${DEMO_GATE_PORTS[1]}")
 $(demo_world_server_item 3 "Night" "${DEMO_GATE_PORTS[2]}")
   </ServerList>
   <UpdateItems>(TUpdateItems)
-    <TUpdateItem>
-      <Name>Notice</Name>
-      <Url>${url}updates/Notice.txt</Url>
-      <Code>${md5_notice}</Code>
-      <Path>Data\\</Path>
-      <FileName>Notice.txt</FileName>
-      <DownKind>dkHttp</DownKind>
-      <DownType>dtSystem</DownType>
-    </TUpdateItem>
-    <TUpdateItem>
-      <Name>Maps</Name>
-      <Url>${url}updates/Maps.zip</Url>
-      <Code>${md5_map}</Code>
-      <Zip>True</Zip>
-      <Path>Map\\</Path>
-      <FileName>Demo0.map</FileName>
-      <DownKind>dkHttp</DownKind>
-      <DownType>dtBackground</DownType>
-    </TUpdateItem>
-    <TUpdateItem>
-      <Name>Cheer</Name>
-      <Url>${url}updates/Cheer.wav</Url>
-      <Code>${md5_cheer}</Code>
-      <Path>Wav\\</Path>
-      <FileName>Cheer.wav</FileName>
-      <DownKind>dkHttp</DownKind>
-      <DownType>dtBackground</DownType>
-    </TUpdateItem>
+$(demo_world_update_item Notice Notice.txt "$md5_notice" False 'Data\' Notice.txt dtSystem)
+$(demo_world_update_item Maps Maps.zip "$md5_map" True 'Map\' Demo0.map dtBackground)
+$(demo_world_update_item Cheer Cheer.wav "$md5_cheer" False 'Wav\' Cheer.wav dtBackground)
   </UpdateItems>
 </TServerInfo>
 XML
@@ -178,6 +153,23 @@ demo_world_server_item() {
       <Port>$3</Port>
       <Key>demo-$1</Key>
     </TServerItem>
+XML
+}
+
+# One update item served from updates/ on the site: NAME SOURCE MD5 ZIP PATH FILE TYPE
+# (for an archive, FILE is the member whose MD5 is given).
+demo_world_update_item() {
+  cat <<XML
+    <TUpdateItem>
+      <Name>$1</Name>
+      <Url>${DEMO_SITE_URL}updates/$2</Url>
+      <Code>$3</Code>
+      <Zip>$4</Zip>
+      <Path>$5</Path>
+      <FileName>$6</FileName>
+      <DownKind>dkHttp</DownKind>
+      <DownType>$7</DownType>
+    </TUpdateItem>
 XML
 }
 

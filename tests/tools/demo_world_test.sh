@@ -41,8 +41,9 @@ for server in servers:
     socket.create_connection((server["Host"], server["Port"]), timeout=10).close()
 assert info["EnabledMini"] and info["MiniURL"] == site + "res/", info["MiniURL"]
 assert info["ClientFileName"] == "Client.sh"
-kinds = sorted((item["DownType"], item["Zip"]) for item in info["UpdateItems"])
-assert kinds == [("dtBackground", False), ("dtBackground", True), ("dtSystem", False)], kinds
+items = sorted((i["DownType"], i["Zip"], i["Path"], i["FileName"]) for i in info["UpdateItems"])
+assert items == [("dtBackground", False, "Wav\\", "Cheer.wav"), ("dtBackground", True, "Map\\", "Demo0.map"),
+                 ("dtSystem", False, "Data\\", "Notice.txt")], items
 PY
 
 # The micro-client's version package is where MiniURL points.
