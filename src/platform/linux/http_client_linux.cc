@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/http_client.h"
+#include "platform/http_transfer.h"
 #include "platform/http_wait.h"
 #include "platform/platform_state.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+using http_transfer::BodySink;
 using http_wait::Aborted;
 using http_wait::PollInterval;
 using http_wait::PumpOnce;
@@ -34,17 +36,6 @@ struct MultiDeleter {
 };
 struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
-// Where a reply's body goes: `reserve` hears the announced length before the first
-// bytes (so the body is not copied over and over while it grows), `write` takes them.
-struct BodySink {
-  std::function<void(std::uint64_t)> reserve;
-  // Hears the reply's status before its first body byte; returns where the body's
-  // first byte sits in the whole resource (0, or the range start of a 206 reply), or
-  // no value when the body cannot be taken.
-  std::function<std::optional<std::uint64_t>(long status)> begin;
-  std::function<bool(const char*, std::size_t)> write;
 };
 
 // A body announced longer than this still arrives, only without the room made up front.
@@ -73,7 +64,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   if (t->received == 0 && t->sink.begin) {
     long status = 0;
     curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-    std::optional<std::uint64_t> offset = t->sink.begin(status);
+    std::optional<std::uint64_t> offset = t->sink.begin(static_cast<int>(status));
     if (!offset) {
       t->sink_failed = true;
       return 0;
@@ -120,10 +111,8 @@ struct HttpClient::Connection {
   std::unique_ptr<CURLM, MultiDeleter> multi;
 };
 
-namespace {
-
-HttpResponse Perform(HttpClient::Connection& connection, const HttpOptions& options, std::string_view url,
-                     BodySink sink, std::uint64_t range_from = 0) {
+HttpResponse http_transfer::Perform(HttpClient::Connection& connection, const HttpOptions& options,
+                                    std::string_view url, BodySink sink, std::uint64_t range_from) {
   InitCurlOnce();
   if (Aborted(options)) throw HttpTransferError("request aborted");
   if (!connection.easy) connection.easy.reset(curl_easy_init());
@@ -206,31 +195,11 @@ HttpResponse Perform(HttpClient::Connection& connection, const HttpOptions& opti
   return HttpResponse{static_cast<int>(status)};
 }
 
+namespace {
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
-
-// A sink that fills a container of bytes, made room for up front.
-template <class Bytes>
-BodySink SinkInto(Bytes& received) {
-  return BodySink{[&received](std::uint64_t announced) { received.reserve(static_cast<std::size_t>(announced)); },
-                  {},
-                  [&received](const char* data, std::size_t n) {
-                    // As the container's own type, so the bytes go over in one block copy.
-                    const auto* bytes = reinterpret_cast<const typename Bytes::value_type*>(data);
-                    received.insert(received.end(), bytes, bytes + n);
-                    return true;
-                  }};
-}
-
-template <class Bytes>
-HttpResponse GetInto(HttpClient::Connection& connection, const HttpOptions& options, std::string_view url,
-                     Bytes& body) {
-  Bytes received;
-  HttpResponse response = Perform(connection, options, url, SinkInto(received));
-  body = std::move(received);
-  return response;
-}
 
 }  // namespace
 
@@ -240,19 +209,11 @@ HttpClient::~HttpClient() = default;
 HttpClient::HttpClient(HttpClient&&) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 
-HttpResponse HttpClient::Get(std::string_view url, std::string& body) {
-  return GetInto(*connection_, options_, url, body);
-}
-
-HttpResponse HttpClient::Get(std::string_view url, std::vector<std::uint8_t>& body) {
-  return GetInto(*connection_, options_, url, body);
-}
-
 HttpResponse HttpClient::GetToFile(std::string_view url, const std::filesystem::path& file) {
   std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
   if (!out) throw HttpTransferError("cannot create " + file.string());
   try {
-    HttpResponse response = Perform(
+    HttpResponse response = http_transfer::Perform(
         *connection_, options_, url,
         BodySink{{}, {}, [&out](const char* data, std::size_t n) { return std::fwrite(data, 1, n, out.get()) == n; }});
     if (std::fclose(out.release()) != 0) throw HttpTransferError("cannot write " + file.string());
@@ -277,7 +238,7 @@ HttpResponse HttpClient::GetToFileFrom(std::string_view url, const std::filesyst
   // The body of an error reply is an error page: it is read and dropped, and the bytes
   // already fetched stay for the next try.
   bool discard = false;
-  auto begin = [&](long status) -> std::optional<std::uint64_t> {
+  auto begin = [&](int status) -> std::optional<std::uint64_t> {
     started = true;
     if (status < 200 || status > 299) {
       discard = true;
@@ -290,7 +251,7 @@ HttpResponse HttpClient::GetToFileFrom(std::string_view url, const std::filesyst
     return at;
   };
   auto write = [&](const char* data, std::size_t n) { return discard || std::fwrite(data, 1, n, out.get()) == n; };
-  HttpResponse response = Perform(*connection_, options_, url, BodySink{{}, begin, write}, offset);
+  HttpResponse response = http_transfer::Perform(*connection_, options_, url, BodySink{{}, begin, write}, offset);
   if (!started && response.Status >= 200 && response.Status <= 299 && response.Status != 206) {
     // A reply without a body: the whole resource is empty, unless the server kept to the
     // range and had nothing more to send.

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/http_client.h"
+#include "platform/http_transfer.h"
 #include "platform/http_wait.h"
 #include "platform/platform_state.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+using http_transfer::BodySink;
 using http_wait::Aborted;
 using http_wait::PollInterval;
 using http_wait::PumpOnce;
@@ -130,16 +132,6 @@ constexpr int kMaxRedirections = 10;
 constexpr DWORD kReadChunk = 64 * 1024;
 // A body announced longer than this still arrives, only without the room made up front.
 constexpr std::uint64_t kMaxReserve = std::uint64_t{256} << 20;
-
-// Where a reply's body goes. `begin` hears the status of a 2xx reply before any body
-// byte and returns where the body starts in the whole resource (0, or the range start of
-// a 206 reply), or no value when the body cannot be taken; `reserve` hears the announced
-// length; `write` takes the bytes.
-struct BodySink {
-  std::function<std::optional<std::uint64_t>(int status)> begin;
-  std::function<void(std::uint64_t)> reserve;
-  std::function<bool(const char*, std::size_t)> write;
-};
 
 // What WinHTTP's callbacks report, queued for the requesting thread. Shared with the
 // callbacks, which may still come after the requesting thread has given a request up:
@@ -406,8 +398,10 @@ bool IsRedirection(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-HttpResponse Perform(HttpClient::Connection& connection, const HttpOptions& options, std::string_view url,
-                     BodySink sink, std::uint64_t range_from = 0) {
+}  // namespace
+
+HttpResponse http_transfer::Perform(HttpClient::Connection& connection, const HttpOptions& options,
+                                    std::string_view url, BodySink sink, std::uint64_t range_from) {
   if (Aborted(options)) throw HttpTransferError("request aborted");
   std::string address(url);
   for (int redirections = 0;; ++redirections) {
@@ -437,6 +431,8 @@ HttpResponse Perform(HttpClient::Connection& connection, const HttpOptions& opti
   }
 }
 
+namespace {
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -444,28 +440,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 BodySink SinkIntoFile(std::FILE* out, std::function<std::optional<std::uint64_t>(int)> begin = {}) {
   return BodySink{
-      std::move(begin), {}, [out](const char* data, std::size_t n) { return std::fwrite(data, 1, n, out) == n; }};
-}
-
-// A sink that fills a container of bytes, made room for up front.
-template <class Bytes>
-BodySink SinkInto(Bytes& received) {
-  return BodySink{{},
-                  [&received](std::uint64_t announced) { received.reserve(static_cast<std::size_t>(announced)); },
-                  [&received](const char* data, std::size_t n) {
-                    const auto* bytes = reinterpret_cast<const typename Bytes::value_type*>(data);
-                    received.insert(received.end(), bytes, bytes + n);
-                    return true;
-                  }};
-}
-
-template <class Bytes>
-HttpResponse GetInto(HttpClient::Connection& connection, const HttpOptions& options, std::string_view url,
-                     Bytes& body) {
-  Bytes received;
-  HttpResponse response = Perform(connection, options, url, SinkInto(received));
-  body = std::move(received);
-  return response;
+      {}, std::move(begin), [out](const char* data, std::size_t n) { return std::fwrite(data, 1, n, out) == n; }};
 }
 
 }  // namespace
@@ -476,19 +451,11 @@ HttpClient::~HttpClient() = default;
 HttpClient::HttpClient(HttpClient&&) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 
-HttpResponse HttpClient::Get(std::string_view url, std::string& body) {
-  return GetInto(*connection_, options_, url, body);
-}
-
-HttpResponse HttpClient::Get(std::string_view url, std::vector<std::uint8_t>& body) {
-  return GetInto(*connection_, options_, url, body);
-}
-
 HttpResponse HttpClient::GetToFile(std::string_view url, const std::filesystem::path& file) {
   File out(_wfopen(file.c_str(), L"wb"));
   if (!out) throw HttpTransferError("cannot create " + PathText(file));
   try {
-    HttpResponse response = Perform(*connection_, options_, url, SinkIntoFile(out.get()));
+    HttpResponse response = http_transfer::Perform(*connection_, options_, url, SinkIntoFile(out.get()));
     if (std::fclose(out.release()) != 0) throw HttpTransferError("cannot write " + PathText(file));
     return response;
   } catch (...) {
@@ -516,7 +483,7 @@ HttpResponse HttpClient::GetToFileFrom(std::string_view url, const std::filesyst
     if (ec || _fseeki64(out.get(), static_cast<__int64>(at), SEEK_SET) != 0) return std::nullopt;
     return at;
   };
-  HttpResponse response = Perform(*connection_, options_, url, SinkIntoFile(out.get(), begin), offset);
+  HttpResponse response = http_transfer::Perform(*connection_, options_, url, SinkIntoFile(out.get(), begin), offset);
   if (std::fclose(out.release()) != 0) throw HttpTransferError("cannot write " + PathText(file));
   return response;
 }
