@@ -21,6 +21,7 @@
 #include "game/game_folder_system.h"
 #include "game/game_home.h"
 #include "game/game_launcher.h"
+#include "game/game_settings_file.h"
 #include "game/launcher_scripts.h"
 #include "gate/gate_session.h"
 #include "launcher_windows.h"
@@ -30,6 +31,8 @@
 #include "platform/process_id.h"
 #include "platform/single_instance.h"
 #include "state_log.h"
+#include "ui/forms/backdrop.h"
+#include "ui/forms/dir_choose_form.h"
 #include "ui/hosts/sdl_host.h"
 #include "ui/kit/font.h"
 #include "ui/skin/main_form.h"
@@ -107,7 +110,7 @@ int RunLauncher() {
   UseLauncherFolderAsWorkingFolder(exe);
   {
     SystemGameFolders folders;
-    PromptOnlyDirChooseView chooser(loop);
+    forms::DirChooseForm chooser(loop);
     GameFolderContext context{process.Launcher, exe, folders, {}};
     if (!CheckGameHome(context, chooser, title)) {
       RunLauncherScript([&] { return KillScript(exe); });
@@ -140,7 +143,7 @@ int RunLauncher() {
       if (state_log) state_log->ServerList(ok, app_ptr != nullptr ? app_ptr->TreeView() : nullptr);
     };
     TLauncherServices services(process.Launcher, manager, settings);
-    KitAppDialogs dialogs(loop, app_ptr);
+    KitAppDialogs dialogs(loop, app_ptr, process.Launcher.Game);
 
     ClientAppLinks links{loop,
                          platform::SystemClock(),
@@ -165,13 +168,25 @@ int RunLauncher() {
     TMiniResourceService resources(manager);
     TGameLauncher game(process.Launcher, app.ServerInfo(), app, resources, {exe.parent_path(), {}, {}});
     app.SetGameLauncher(&game);
-    kit::Timer client_watch(loop);
-    client_watch.OnTimer = [&game] { game.WatchClients(); };
-    client_watch.Start(1000);
+    SystemGameFolders folders;
+    GameFolderContext folder_context{process.Launcher, exe, folders,
+                                     [&app](TMessageType type, std::string_view text) { app.Print(type, text); }};
+    LauncherForms dialog_forms({loop, platform::SystemClock(), gate, folder_context, GetDisplayModes(host.get()),
+                                GetSettingFileName(platform::TempFolder(), title)});
+    dialogs.SetForms(&dialog_forms);
 
-    TMainForm form(loop, process.Skin, &app, nullptr);
+    // The backdrop runs the game-client watch and carries the main window.
+    forms::TSplashForm_Login_Kaplo backdrop(
+        loop, process.Skin, process.Launcher, [&app] { return static_cast<int>(app.MaxClient()); }, app);
+    backdrop.FormCreate(title);
+    backdrop.SetDialogs(&dialog_forms.ChangePasswordWindow(), &dialog_forms.NewAccountWindow(),
+                        &dialog_forms.SettingWindow());
+    TMainForm form(loop, process.Skin, &app, &backdrop);
+    backdrop.SetMainForm(&form);
+    app.SetBackdrop(&backdrop);
     form.OnCloseRequest = [&app](kit::Window&) { app.CloseLauncher(); };
     form.FormCreate({exe, config.SkinOffset, config.SkinSize, KeySet::Builtin().skin});
+    backdrop.Show();
     activation.Set(&loop, &app);
 
     asio::signal_set signals(io, SIGINT, SIGTERM);
@@ -189,6 +204,9 @@ int RunLauncher() {
     app.SetGameLauncher(nullptr);
     app.SetTreeView(nullptr);
     app.SetMainForm(nullptr);
+    app.SetBackdrop(nullptr);
+    backdrop.SetMainForm(nullptr);
+    dialogs.SetForms(nullptr);
     process.Skin.AppIntf = nullptr;
   }
   StopLogging();
