@@ -26,6 +26,7 @@
 #include "gate/gate_session.h"
 #include "launcher_windows.h"
 #include "log/logger.h"
+#include "mini/resource_fetcher.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/process_id.h"
@@ -35,6 +36,7 @@
 #include "ui/forms/dir_choose_form.h"
 #include "ui/hosts/sdl_host.h"
 #include "ui/kit/font.h"
+#include "ui/kit/image.h"
 #include "ui/skin/main_form.h"
 
 namespace brevlin {
@@ -131,6 +133,9 @@ int RunLauncher() {
     // reverse order at the end of this block.
     TMiniServiceOptions mini;
     mini.HomeFolder = process.Launcher.HomePath;
+    // Without fetchers the micro-client cannot start, and a server list that switches it
+    // on would be refused.
+    mini.Fetchers = MakeHttpResourceFetcher;
     TDownLoaderManager manager(io, mini);
     TuClientApp* app_ptr = nullptr;
     std::unique_ptr<StateLog> state_log = StateLog::FromEnvironment();
@@ -153,9 +158,22 @@ int RunLauncher() {
                          process.Launcher.Game,
                          process.App.TerminateRequested,
                          title};
+    // The picture is taken one short interval after the chain ended, so that the status
+    // line's last message has been painted.
+    kit::Timer screenshot(loop);
+    const fs::path screenshot_file = StateLog::ScreenshotFile();
+    screenshot.OnTimer = [&] {
+      screenshot.Stop();
+      TMainForm* main = app_ptr != nullptr ? app_ptr->MainForm() : nullptr;
+      auto picture = main != nullptr ? host->Capture(main->host_window().id()) : std::nullopt;
+      state_log->Screenshot(picture && kit::WritePng(*picture, screenshot_file), screenshot_file);
+    };
     if (state_log) {
       links.OnPrint = [&](TMessageType type, std::string_view text) { state_log->Status(type, text); };
-      links.OnStartupEnd = [&] { state_log->StartupEnded(); };
+      links.OnStartupEnd = [&] {
+        state_log->StartupEnded();
+        if (!screenshot_file.empty()) screenshot.Start(200);
+      };
     }
     TuClientApp app(std::move(links));
     app_ptr = &app;
