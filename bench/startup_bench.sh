@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up figures: a bare SDL window opening, timed from process start to the window
-# exposed. The launcher's own start-up (to the server list shown) is meant to be read
-# beside it from the same run. Uses the display there is, else a private Xvfb.
+# exposed, and beside it the launcher, timed from process start to its server tree shown
+# (the list fetched from a loopback site). Uses the display there is, else a private Xvfb.
 #   bench/startup_bench.sh BIN
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -17,3 +17,41 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 
 python3 "$here/startup_bench.py" sdl_window_open 20 '^shown' -- "$bin/bench_sdl_window"
+
+# The launcher: an assembled copy in a game folder; its list (two servers, nothing to
+# update) comes from a loopback site. "servers 1" in its state log follows the tree's fill.
+skin=$bin/../demo/skin/demo.skin
+[[ -x "$bin/brevlin" && -x "$bin/brevlin-pack" && -f "$skin" ]] || exit 0
+work=$(mktemp -d)
+site_pid=
+trap '[[ -n "$site_pid" ]] && kill "$site_pid"; rm -rf "$work"' EXIT
+mkdir -p "$work/site" "$work/game/data" "$work/game/Map"
+cat >"$work/serverinfo.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<TServerInfo>
+  <ServerList>(TServerList)
+    <TServerItem><GroupName>Bench</GroupName><DisplayName>One</DisplayName><Host>127.0.0.1</Host><Port>7000</Port></TServerItem>
+    <TServerItem><GroupName>Bench</GroupName><DisplayName>Two</DisplayName><Host>127.0.0.1</Host><Port>7100</Port></TServerItem>
+  </ServerList>
+</TServerInfo>
+XML
+"$bin/brevlin-pack" serverinfo encode "$work/serverinfo.xml" >"$work/site/list.txt"
+: >"$work/site.log"
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/site.log" 2>&1 &
+site_pid=$!
+port=
+for _ in $(seq 1 100); do
+  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/site.log" | head -1)
+  [[ -n "$port" ]] && break
+  sleep 0.1
+done
+[[ -n "$port" ]] || { echo "startup: the loopback site did not start" >&2; exit 1; }
+printf '{"ConfigTitle": "bench-%s", "ServerListURL": "http://127.0.0.1:%s/list.txt"}' $$ "$port" >"$work/config.json"
+"$bin/brevlin-pack" assemble --exe "$bin/brevlin" --config "$work/config.json" --skin "$skin" \
+  --out "$work/game/brevlin" >/dev/null
+chmod +x "$work/game/brevlin"
+# The launcher waits one start-up timer interval (1,000 ms) after its window opened before
+# it fetches the list; the figure without it is its own work.
+HOME=$work BREVLIN_STATE_LOG=/dev/stdout \
+  python3 "$here/startup_bench.py" brevlin_server_tree 20 '^servers 1' -- "$work/game/brevlin" |
+  awk '{ print } /^brevlin_server_tree_median_ms:/ { printf "brevlin_server_tree_own_work_median_ms: %.1f\n", $2 - 1000 }'

@@ -94,6 +94,7 @@ demo_world_gates() {
   mkdir -p "$work/gates"
   DEMO_GATE_PORTS=()
   for i in 1 2 3; do
+    : >"$work/gates/gate$i.out"  # there before the gate writes, so the first read never fails
     "$bin/brevlin-gate-sim" --port 0 >"$work/gates/gate$i.out" 2>"$work/gates/gate$i.err" &
     DEMO_GATE_PIDS+=($!)
     port=

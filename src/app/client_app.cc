@@ -9,6 +9,7 @@
 #include "gate/gate_session.h"
 #include "platform/open_url.h"
 #include "stored/app_texts.h"
+#include "ui/forms/backdrop.h"
 #include "ui/kit/combo_box.h"
 #include "ui/kit/progress_bar.h"
 #include "ui/skin/main_form.h"
@@ -279,11 +280,19 @@ void TuClientApp::MinimizeLauncher() {
 }
 
 void TuClientApp::HideMainWindow() {
-  if (FMainForm != nullptr) FMainForm->Hide();
+  if (FBackdrop != nullptr) {
+    FBackdrop->Hide();
+  } else if (FMainForm != nullptr) {
+    FMainForm->Hide();
+  }
 }
 
 void TuClientApp::ShowMainWindow() {
-  if (FMainForm != nullptr) FMainForm->Show();
+  if (FBackdrop != nullptr) {
+    FBackdrop->Show();
+  } else if (FMainForm != nullptr) {
+    FMainForm->Show();
+  }
 }
 
 }  // namespace brevlin

@@ -25,6 +25,9 @@ namespace brevlin {
 
 class TGateSession;
 class TGameLauncher;
+namespace forms {
+class TSplashForm_Login_Kaplo;
+}
 
 // The notice the game clients get when the launcher closes under them.
 inline constexpr std::int32_t kClientsClosingIdent = 10020;
@@ -65,6 +68,9 @@ class TuClientApp : public IuApplication,
   // The login-gate connection and the game launch; either may be absent.
   void SetGateSession(TGateSession* Session) { FGate = Session; }
   void SetGameLauncher(TGameLauncher* Launcher) { FGameLauncher = Launcher; }
+  // The backdrop under the main window; while set, the main window is shown and hidden
+  // through it, so that its picture and its watch see the same visibility.
+  void SetBackdrop(forms::TSplashForm_Login_Kaplo* Backdrop) { FBackdrop = Backdrop; }
 
   TServerInfo& ServerInfo() { return FServerInfo; }
   std::uint8_t MaxClient() const { return FServerInfo.MaxClient(); }
@@ -143,6 +149,7 @@ class TuClientApp : public IuApplication,
   kit::Timer FClockTimer;
   TGateSession* FGate = nullptr;
   TGameLauncher* FGameLauncher = nullptr;
+  forms::TSplashForm_Login_Kaplo* FBackdrop = nullptr;
 };
 
 }  // namespace brevlin

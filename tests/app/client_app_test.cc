@@ -19,6 +19,7 @@
 #include "stored/app_texts.h"
 #include "support/run_loop.h"
 #include "support/temp_dir.h"
+#include "ui/forms/backdrop.h"
 #include "ui/kit/progress_bar.h"
 #include "ui/skin/skin_buttons.h"
 #include "ui/skin/skin_controls.h"
@@ -127,12 +128,12 @@ class ClientAppTest : public ::testing::Test {
 
   // Makes the main window as the program does: the skin read from a file, then the
   // window hands itself to the application object and opens it.
-  TMainForm& MakeMainForm() {
+  TMainForm& MakeMainForm(IBackdropWindow* backdrop = nullptr) {
     const auto stored = StoredSkin(AppSkin(), SkinKey());
     const auto file = dir.path() / "launcher.bin";
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(stored.data()), stored.size());
     state.AppIntf = app.get();
-    form = std::make_unique<TMainForm>(loop, state, app.get(), nullptr);
+    form = std::make_unique<TMainForm>(loop, state, app.get(), backdrop);
     form->FormCreate({file, 0, static_cast<std::int32_t>(stored.size()), SkinKey()});
     loop.RunPending();
     return *form;
@@ -515,6 +516,40 @@ TEST_F(ClientAppTest, OnlyWebAddressesReachTheBrowser) {
     app->OpenURL(c.url);
     EXPECT_EQ(opened, c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{}) << c.url;
   }
+}
+
+}  // namespace
+}  // namespace brevlin::testing
+
+namespace brevlin::testing {
+namespace {
+
+// The game launch hides and shows the launcher through the application object; with a
+// backdrop the backdrop must see it too, or its next show (the client watch's) finds
+// itself visible already and leaves the main window hidden.
+TEST_F(ClientAppTest, WithABackdropTheMainWindowIsHiddenAndShownThroughIt) {
+  LauncherState launcher;
+  forms::TSplashForm_Login_Kaplo backdrop(
+      loop, state, launcher, [this] { return int{app->MaxClient()}; }, *app);
+  TMainForm& main = MakeMainForm(&backdrop);
+  backdrop.SetMainForm(&main);
+  app->SetBackdrop(&backdrop);
+  backdrop.Show();
+
+  app->HideMainWindow();
+  EXPECT_FALSE(main.showing());
+  EXPECT_FALSE(backdrop.visible());
+
+  backdrop.Show();  // what the watch does once the clients are gone
+  EXPECT_TRUE(main.showing());
+
+  app->HideMainWindow();
+  app->ShowMainWindow();
+  EXPECT_TRUE(main.showing());
+  EXPECT_TRUE(backdrop.visible());
+  app->SetBackdrop(nullptr);
+  app->SetMainForm(nullptr);
+  form.reset();  // the main window goes before its backdrop, as in the launcher
 }
 
 }  // namespace

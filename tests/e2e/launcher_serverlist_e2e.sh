@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The launcher from an assembled file on a real X server: its primary server-list address
 # is dead, the first backup serves the list from a loopback site; the list must reach the
-# server tree (seen through the launcher's state log), a system file is fetched, a file
-# carried in the launcher is unpacked, the desktop shortcut made, and SIGTERM must end it
-# cleanly.
+# server tree (seen through the launcher's state log) with the micro-client switched on,
+# a system file is fetched, a file carried in the launcher is unpacked, the desktop
+# shortcut made, and SIGTERM must end it cleanly.
 #   launcher_serverlist_e2e.sh BREVLIN BREVLIN_PACK SKIN
 # Exits 77 (skipped) without Xvfb. A second start of the same launcher must leave it alone.
 set -euo pipefail
@@ -26,6 +26,9 @@ mkdir -p "$game/data" "$game/Map" "$work/site" "$work/Desktop"
 cat >"$work/serverinfo.xml" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
 <TServerInfo>
+  <EnabledMini>True</EnabledMini>
+  <MiniURL>http://127.0.0.1:PORT/res/</MiniURL>
+  <MiniPwd>e2e</MiniPwd>
   <ServerList>(TServerList)
     <TServerItem>
       <GroupName>电信区</GroupName>
@@ -72,7 +75,7 @@ done
 mkdir -p "$work/site/files"
 printf 'map of the first area\n' >"$work/site/files/0.map"
 md5=$(md5sum "$work/site/files/0.map" | cut -c1-32 | tr a-f A-F)
-sed -i "s/PORT/$port/; s/<Code>MD5</<Code>$md5</" "$work/serverinfo.xml"
+sed -i "s/PORT/$port/g; s/<Code>MD5</<Code>$md5</" "$work/serverinfo.xml"
 "$pack" serverinfo encode "$work/serverinfo.xml" >"$work/site/list.txt"
 printf 'carried in the launcher\n' >"$work/readme.txt"
 "$pack" embed build --out "$work/block.bin" --path data "$work/readme.txt"

@@ -21,17 +21,22 @@
 #include "game/game_folder_system.h"
 #include "game/game_home.h"
 #include "game/game_launcher.h"
+#include "game/game_settings_file.h"
 #include "game/launcher_scripts.h"
 #include "gate/gate_session.h"
 #include "launcher_windows.h"
 #include "log/logger.h"
+#include "mini/resource_fetcher.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/process_id.h"
 #include "platform/single_instance.h"
 #include "state_log.h"
+#include "ui/forms/backdrop.h"
+#include "ui/forms/dir_choose_form.h"
 #include "ui/hosts/sdl_host.h"
 #include "ui/kit/font.h"
+#include "ui/kit/image.h"
 #include "ui/skin/main_form.h"
 
 namespace brevlin {
@@ -107,7 +112,7 @@ int RunLauncher() {
   UseLauncherFolderAsWorkingFolder(exe);
   {
     SystemGameFolders folders;
-    PromptOnlyDirChooseView chooser(loop);
+    forms::DirChooseForm chooser(loop);
     GameFolderContext context{process.Launcher, exe, folders, {}};
     if (!CheckGameHome(context, chooser, title)) {
       RunLauncherScript([&] { return KillScript(exe); });
@@ -128,6 +133,9 @@ int RunLauncher() {
     // reverse order at the end of this block.
     TMiniServiceOptions mini;
     mini.HomeFolder = process.Launcher.HomePath;
+    // Without fetchers the micro-client cannot start, and a server list that switches it
+    // on would be refused.
+    mini.Fetchers = MakeHttpResourceFetcher;
     TDownLoaderManager manager(io, mini);
     TuClientApp* app_ptr = nullptr;
     std::unique_ptr<StateLog> state_log = StateLog::FromEnvironment();
@@ -140,7 +148,7 @@ int RunLauncher() {
       if (state_log) state_log->ServerList(ok, app_ptr != nullptr ? app_ptr->TreeView() : nullptr);
     };
     TLauncherServices services(process.Launcher, manager, settings);
-    KitAppDialogs dialogs(loop, app_ptr);
+    KitAppDialogs dialogs(loop, app_ptr, process.Launcher.Game);
 
     ClientAppLinks links{loop,
                          platform::SystemClock(),
@@ -150,9 +158,22 @@ int RunLauncher() {
                          process.Launcher.Game,
                          process.App.TerminateRequested,
                          title};
+    // The picture is taken one short interval after the chain ended, so that the status
+    // line's last message has been painted.
+    kit::Timer screenshot(loop);
+    const fs::path screenshot_file = StateLog::ScreenshotFile();
+    screenshot.OnTimer = [&] {
+      screenshot.Stop();
+      TMainForm* main = app_ptr != nullptr ? app_ptr->MainForm() : nullptr;
+      auto picture = main != nullptr ? host->Capture(main->host_window().id()) : std::nullopt;
+      state_log->Screenshot(picture && kit::WritePng(*picture, screenshot_file), screenshot_file);
+    };
     if (state_log) {
       links.OnPrint = [&](TMessageType type, std::string_view text) { state_log->Status(type, text); };
-      links.OnStartupEnd = [&] { state_log->StartupEnded(); };
+      links.OnStartupEnd = [&] {
+        state_log->StartupEnded();
+        if (!screenshot_file.empty()) screenshot.Start(200);
+      };
     }
     TuClientApp app(std::move(links));
     app_ptr = &app;
@@ -165,13 +186,25 @@ int RunLauncher() {
     TMiniResourceService resources(manager);
     TGameLauncher game(process.Launcher, app.ServerInfo(), app, resources, {exe.parent_path(), {}, {}});
     app.SetGameLauncher(&game);
-    kit::Timer client_watch(loop);
-    client_watch.OnTimer = [&game] { game.WatchClients(); };
-    client_watch.Start(1000);
+    SystemGameFolders folders;
+    GameFolderContext folder_context{process.Launcher, exe, folders,
+                                     [&app](TMessageType type, std::string_view text) { app.Print(type, text); }};
+    LauncherForms dialog_forms({loop, platform::SystemClock(), gate, folder_context, GetDisplayModes(host.get()),
+                                GetSettingFileName(platform::TempFolder(), title)});
+    dialogs.SetForms(&dialog_forms);
 
-    TMainForm form(loop, process.Skin, &app, nullptr);
+    // The backdrop runs the game-client watch and carries the main window.
+    forms::TSplashForm_Login_Kaplo backdrop(
+        loop, process.Skin, process.Launcher, [&app] { return static_cast<int>(app.MaxClient()); }, app);
+    backdrop.FormCreate(title);
+    backdrop.SetDialogs(&dialog_forms.ChangePasswordWindow(), &dialog_forms.NewAccountWindow(),
+                        &dialog_forms.SettingWindow());
+    TMainForm form(loop, process.Skin, &app, &backdrop);
+    backdrop.SetMainForm(&form);
+    app.SetBackdrop(&backdrop);
     form.OnCloseRequest = [&app](kit::Window&) { app.CloseLauncher(); };
     form.FormCreate({exe, config.SkinOffset, config.SkinSize, KeySet::Builtin().skin});
+    backdrop.Show();
     activation.Set(&loop, &app);
 
     asio::signal_set signals(io, SIGINT, SIGTERM);
@@ -189,6 +222,9 @@ int RunLauncher() {
     app.SetGameLauncher(nullptr);
     app.SetTreeView(nullptr);
     app.SetMainForm(nullptr);
+    app.SetBackdrop(nullptr);
+    backdrop.SetMainForm(nullptr);
+    dialogs.SetForms(nullptr);
     process.Skin.AppIntf = nullptr;
   }
   StopLogging();

@@ -4,7 +4,6 @@
 #include <any>
 #include <string>
 
-#include "log/logger.h"
 #include "model/server_items.h"
 #include "ui/kit/message_box.h"
 #include "ui/skin/main_form.h"
@@ -35,22 +34,17 @@ void KitAppDialogs::ShowMessageBox(std::string_view Caption, std::string_view Te
                       Icon == miError ? kit::MessageIcon::kError : kit::MessageIcon::kNone);
 }
 
-void KitAppDialogs::ShowNewAccount(const TServerInfo&, int, int, int, int) {
-  TLogger::AddLog("the new-account dialog is not part of this build");
+void KitAppDialogs::ShowNewAccount(const TServerInfo& ServerInfo, int, int, int, int) {
+  if (FForms != nullptr && Owner() != nullptr) FForms->OpenNewAccount(*Owner(), ServerInfo);
 }
 void KitAppDialogs::ShowChangePassword(int, int, int, int) {
-  TLogger::AddLog("the change-password dialog is not part of this build");
+  if (FForms != nullptr && Owner() != nullptr) FForms->OpenChangePassword(*Owner());
 }
 void KitAppDialogs::ShowGetBackPassword(int, int, int, int) {
-  TLogger::AddLog("the password-recovery dialog is not part of this build");
+  if (FForms != nullptr && Owner() != nullptr) FForms->OpenGetBackPassword(*Owner());
 }
 void KitAppDialogs::ShowGameSetting(int, int, int, int) {
-  TLogger::AddLog("the game settings dialog is not part of this build");
-}
-
-void PromptOnlyDirChooseView::ShowWarning(std::string_view Caption, std::string_view Text) {
-  kit::ShowMessageBox(FLoop, nullptr, BoxText(Text), std::string(Caption), kit::MessageButtons::kOk,
-                      kit::MessageIcon::kWarning);
+  if (FForms != nullptr && Owner() != nullptr) FForms->OpenGameSetting(*Owner(), FSettings);
 }
 
 std::optional<TuCollectionItem*> MainWindowServerViews::TreeNodeAt(int X, int Y) {

@@ -15,6 +15,11 @@ std::unique_ptr<StateLog> StateLog::FromEnvironment() {
   return std::make_unique<StateLog>(std::move(out));
 }
 
+std::filesystem::path StateLog::ScreenshotFile() {
+  const char* path = std::getenv("BREVLIN_SCREENSHOT");
+  return path != nullptr ? std::filesystem::path(path) : std::filesystem::path();
+}
+
 void StateLog::Line(std::string_view Text) {
   FOut << Text << '\n';
   FOut.flush();  // the reader polls the file while the launcher runs
