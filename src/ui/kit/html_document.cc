@@ -1,6 +1,8 @@
 #include "ui/kit/html_document.h"
 
+#if BREVLIN_KIT_HTML
 #include <gumbo.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +13,7 @@
 
 namespace brevlin::kit {
 
+#if BREVLIN_KIT_HTML
 namespace {
 
 struct GumboFree {
@@ -308,6 +311,7 @@ class Builder {
 };
 
 }  // namespace
+#endif
 
 std::optional<Color> ParseHtmlColor(std::string_view text) {
   const std::string s(Trim(LowerAscii(text), kSpaceTab));
@@ -347,6 +351,13 @@ std::optional<Color> ParseHtmlColor(std::string_view text) {
 }
 
 HtmlDocument ParseHtml(std::string_view html, std::size_t max_bytes) {
+#if !BREVLIN_KIT_HTML
+  // A build without the HTML reader (the Windows build until gumbo is built for it) shows
+  // pages empty rather than as raw markup.
+  (void)html;
+  (void)max_bytes;
+  return {};
+#else
   if (html.size() > max_bytes) html = html.substr(0, max_bytes);
   // The HTML parser slows down with the square of the nesting depth; a notice page has
   // a few hundred tags, so a page is read up to its 5,000th tag.
@@ -366,6 +377,7 @@ HtmlDocument ParseHtml(std::string_view html, std::size_t max_bytes) {
     b.EndBlock();
   }
   return std::move(b.doc);
+#endif
 }
 
 }  // namespace brevlin::kit
