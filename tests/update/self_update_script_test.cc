@@ -110,10 +110,15 @@ TEST(SelfUpdateScript, RefusesWhatCannotBeRunSafely) {
 
 TEST(SelfUpdateTargets, PutsExtractedFilesBehindTheGameFolder) {
   const fs::path home = "/game";
-  EXPECT_EQ(SelfUpdateTargets({"/tmp/x1/a.exe", "/tmp/x1/sub\\b.dat"}, "/tmp/x1/", "/game/"),
-            (std::vector<std::string>{(home / "a.exe").string(), (home / "sub" / "b.dat").string()}));
-  EXPECT_EQ(SelfUpdateTargets({"/tmp/x1/a.exe"}, "/tmp/x1", "/game"),
-            (std::vector<std::string>{(home / "a.exe").string()}));
+  // Compared as the system writes paths ("/game/" given on Windows keeps its slash).
+  auto preferred = [](std::vector<std::string> paths) {
+    for (std::string& p : paths) p = fs::path(p).make_preferred().string();
+    return paths;
+  };
+  EXPECT_EQ(preferred(SelfUpdateTargets({"/tmp/x1/a.exe", "/tmp/x1/sub\\b.dat"}, "/tmp/x1/", "/game/")),
+            preferred({(home / "a.exe").string(), (home / "sub" / "b.dat").string()}));
+  EXPECT_EQ(preferred(SelfUpdateTargets({"/tmp/x1/a.exe"}, "/tmp/x1", "/game")),
+            preferred({(home / "a.exe").string()}));
   const std::vector<std::string> refused[] = {{"/tmp/x1/../../etc/passwd"}, {"/tmp/x2/a.exe"}, {"/tmp/x1/"}};
   for (const auto& sources : refused) EXPECT_THROW(SelfUpdateTargets(sources, "/tmp/x1/", "/game/"), UnsafePathError);
 }
