@@ -17,6 +17,9 @@ if [[ "$1" == *.exe ]]; then set -- "$BREVLIN_WINE_RUN" "$@"; fi
 # window: the prefix leaves the windows unmanaged.
 if [[ ! -f "$BREVLIN_WINEPREFIX/.brevlin-unmanaged" ]]; then
   "$BREVLIN_WINE_RUN" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+  # The Wine server that made the prefix has a desktop without a display: a program started
+  # on Xvfb while it lingers joins it and cannot create a window. Wait until it is gone.
+  WINEPREFIX="$BREVLIN_WINEPREFIX" wineserver -w 2>/dev/null || true
   touch "$BREVLIN_WINEPREFIX/.brevlin-unmanaged"
 fi
 
