@@ -195,25 +195,66 @@ void TServerInfoAcquisition::ApplyServerInfo(std::string_view Body) {
   FileUntilKept security_file(WriteSecurityFile(next.SecurityFiles()));
   std::filesystem::create_directories(resource_folder);
 
-  FServerInfo.Assign(next);
+  // Every list from the network comes with the local server the game clients ask for
+  // missing resources, so a list is not taken without it. It does not depend on the text
+  // and starting it again is harmless, so it goes first: a failure leaves nothing to undo.
+  FHost.StartLocalServer();
+  TakeServerList(next);
+
+  // From here on the text is taken: what still fails is optional and only logged.
   for (const std::string& note : adjusted) FHost.Log(DecryptText(texts::kValueAdjusted) + note);
-  if (FServerInfo.EnabledMini() && !FServerInfo.MiniURL().empty()) {
+  StartMiniClient();
+  ApplyGameDefaults();
+  UseSecurityFile(security_file.Keep());
+}
+
+void TServerInfoAcquisition::TakeServerList(const TServerInfo& Next) {
+  // The lists hold the model's server items, so the model and the lists change together
+  // and go back together.
+  TServerInfo previous;
+  previous.Assign(FServerInfo);
+  FServerInfo.Assign(Next);
+  try {
+    FillServerLists();
+  } catch (...) {
+    FServerInfo.Assign(previous);
+    try {
+      FillServerLists();
+    } catch (...) {
+      // The failure that refused the text is the one to report.
+    }
+    throw;
+  }
+}
+
+void TServerInfoAcquisition::StartMiniClient() {
+  if (!FServerInfo.EnabledMini() || FServerInfo.MiniURL().empty()) return;
+  try {
     std::string site = SelectFastestSite(SplitLines(FServerInfo.MiniURL()));
     FHost.StartMiniClient(FServerInfo.MiniPwd(), site);
+  } catch (const std::exception& e) {
+    // The micro-client only fetches resources a game client lacks; the list stays usable
+    // without it. Game clients are started without it, since none would answer them.
+    FServerInfo.SetEnabledMini(false);
+    FHost.Log(DecryptText(texts::kMiniStartFailed) + e.what());
   }
-  FHost.StartLocalServer();
+}
 
+void TServerInfoAcquisition::ApplyGameDefaults() {
   GameDisplayDefaults defaults;
   defaults.FullScreen = FServerInfo.FullScreen();
   defaults.VBlank = FServerInfo.VBlank();
   defaults.Do3D = FServerInfo.Do3D();
   if (FServerInfo.DisplaySize() == ds1024) defaults.ScreenSize = std::pair(1024, 768);
   if (FServerInfo.DisplaySize() == ds800) defaults.ScreenSize = std::pair(800, 600);
-  FHost.SetGameDefaults(defaults);
-
-  FillServerLists();
-  FHost.LoadGameSettings();
-  UseSecurityFile(security_file.Keep());
+  try {
+    FHost.SetGameDefaults(defaults);
+    FHost.LoadGameSettings();
+  } catch (const std::exception& e) {
+    // The settings file is the player's own and no other text would read better: the
+    // text's defaults stand, as they do for a player without one.
+    FHost.Log(DecryptText(texts::kGameSettingsFailed) + e.what());
+  }
 }
 
 std::filesystem::path TServerInfoAcquisition::WriteSecurityFile(const TSecurityFiles& Files) {

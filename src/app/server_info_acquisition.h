@@ -91,8 +91,12 @@ class TServerInfoAcquisition {
   void StartShield() { FShield.Start(); }
   // Loads the received text (code page 936 bytes) and applies it. The text is checked
   // in full first (it loads; its resource folder stays inside the game folder and can
-  // be made; its security file can be written): when it fails, this throws and nothing
-  // of the text has been applied. A number taken at its property's bound is logged.
+  // be made; its security file can be written), then the local server is started and
+  // the model and the main window's lists take the text. When any of that fails, this
+  // throws and the model, the lists, the micro-client and the security file stay as the
+  // last accepted text left them. A failure of the micro-client (which is then marked
+  // off in the model) or of the game settings only costs a log line. A number taken at
+  // its property's bound is logged.
   void ApplyServerInfo(std::string_view Body);
   // The resource site (ending in "/") with the quickest ping; on equal times the later
   // line wins. Empty when no site answered.
@@ -111,6 +115,10 @@ class TServerInfoAcquisition {
  private:
   platform::HttpClient ListClient() const;
   void UseBuiltinServerList();
+  // Puts Next into the model and fills the lists from it; on failure both go back.
+  void TakeServerList(const TServerInfo& Next);
+  void StartMiniClient();
+  void ApplyGameDefaults();
   // The protected-file list in a fresh temporary file, for the game client.
   static std::filesystem::path WriteSecurityFile(const TSecurityFiles& Files);
   // Makes File the list handed to the game client, removing the earlier one.

@@ -4,8 +4,11 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
+#include <stdexcept>
 
 #include "crypto/keys.h"
 #include "fake_server_lists_view.h"
@@ -42,20 +45,32 @@ struct FakeHost : IServerInfoHost {
   IServerListsView* view = nullptr;
   std::optional<Bytes> shield_resource;
 
+  // Steps that throw, by event name: how many of their next calls fail (-1: every call).
+  std::map<std::string, int> failing;
+
+  // Records a step that went through; throws for one set to fail.
+  void Step(const std::string& name) {
+    if (auto it = failing.find(name); it != failing.end() && it->second != 0) {
+      if (it->second > 0) --it->second;
+      throw std::runtime_error(name + " refused");
+    }
+    events.push_back(name);
+  }
+
   void Print(TMessageType type, std::string_view message) override { prints.emplace_back(type, message); }
   void Log(std::string_view line) override { logs.emplace_back(line); }
   void StartMiniClient(const std::string& password, const std::string& site) override {
+    Step("mini");
     mini.emplace_back(password, site);
-    events.push_back("mini");
   }
-  void StartLocalServer() override { events.push_back("local"); }
+  void StartLocalServer() override { Step("local"); }
   void SetGameDefaults(const GameDisplayDefaults& d) override {
+    Step("defaults");
     defaults = d;
-    events.push_back("defaults");
   }
-  void LoadGameSettings() override { events.push_back("settings"); }
+  void LoadGameSettings() override { Step("settings"); }
   IServerListsView* ServerListsView() override {
-    events.push_back("fill");
+    Step("fill");
     return view;
   }
   std::optional<Bytes> ShieldLibraryResource() override { return shield_resource; }
@@ -148,6 +163,20 @@ class AcquisitionTest : public ::testing::Test {
     c.ServerListURL2 = std::move(backup2);
     return c;
   }
+  // A launcher of its own, for a case that runs the whole acquisition.
+  struct Run {
+    TServerInfo info;
+    FakeHost host;
+    LauncherState launcher;
+    std::unique_ptr<FakeView> view = FakeView::Standard();
+  };
+  std::unique_ptr<Run> NewRun() const {
+    auto run = std::make_unique<Run>();
+    run->launcher.HomePath = home();
+    run->host.view = run->view.get();
+    return run;
+  }
+  void ServePrimaryAndBackup();
   // Advances the fake tick count by `ms` when the request arrives.
   HttpReply Timed(std::uint32_t ms, int status = 200) {
     HttpReply r = Reply("pong", status);
@@ -281,7 +310,7 @@ TEST_F(AcquisitionTest, ApplyRunsTheStepsInOrderAndWritesTheSecurityFile) {
            "<SecurityFiles>(TSecurityFiles)<TSecurityFile><FileName>a.wzl</FileName><Password>p</Password>"
            "</TSecurityFile></SecurityFiles>" +
            Servers({"one"})));
-  EXPECT_EQ(host_.events, (std::vector<std::string>{"mini", "local", "defaults", "fill", "settings"}));
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"local", "fill", "mini", "defaults", "settings"}));
   EXPECT_EQ(host_.mini.at(0), std::pair(std::string("pw"), server_.Url("/site2/")));
   ASSERT_TRUE(host_.defaults);
   EXPECT_TRUE(host_.defaults->FullScreen);
@@ -302,7 +331,7 @@ TEST_F(AcquisitionTest, ApplyRunsTheStepsInOrderAndWritesTheSecurityFile) {
   // security file in place of the first.
   host_.events.clear();
   Acquisition().ApplyServerInfo(Text("<EnabledMini>True</EnabledMini><DisplaySize>dsNormal</DisplaySize>"));
-  EXPECT_EQ(host_.events, (std::vector<std::string>{"local", "defaults", "fill", "settings"}));
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"local", "fill", "defaults", "settings"}));
   EXPECT_FALSE(host_.defaults->ScreenSize);
   EXPECT_NE(launcher_.SecurityFilePath, first.string());
   EXPECT_FALSE(std::filesystem::exists(first));
@@ -392,6 +421,176 @@ TEST_F(AcquisitionTest, WhenEveryTextIsRefusedTheListFromBeforeDecides) {
   EXPECT_EQ(info_.ServerList().Count(), 0u);
   EXPECT_TRUE(host_.events.empty());
   EXPECT_EQ(host_.logs.size(), 3u);
+}
+
+// A server combobox that refuses its next `failures` entries (-1: every entry). The
+// tree is filled before the combobox, so a refusal leaves the window half filled.
+struct FailingCombo : testing::FakeServerCombo {
+  int failures = 0;
+  void Add(const std::string& text, const TServerItem* item) override {
+    if (failures != 0) {
+      if (failures > 0) --failures;
+      throw std::runtime_error("combobox refused");
+    }
+    FakeServerCombo::Add(text, item);
+  }
+};
+
+// What the first tree and combobox show, "tree:<group>/<name>" and "combo:<name>"; an
+// entry whose item is not one of the model's server items is marked "(stale)".
+std::vector<std::string> Shown(const FakeView& view, const TServerInfo& info) {
+  std::set<const TServerItem*> items;
+  for (const TServerItem& item : info.ServerList().All()) items.insert(&item);
+  auto mark = [&items](const TServerItem* item) { return items.count(item) ? "" : "(stale)"; };
+  std::vector<std::string> shown;
+  for (const auto& group : view.trees[0]->groups) {
+    for (const auto& node : group.children) shown.push_back("tree:" + group.text + "/" + node.text + mark(node.item));
+  }
+  for (const auto& [text, item] : view.combos[0]->entries) shown.push_back("combo:" + text + mark(item));
+  return shown;
+}
+
+// A text that asks for the micro-client with password `name` and protects "<name>.wzl".
+std::string MiniText(const std::string& name, const std::string& site, std::initializer_list<const char*> servers) {
+  return Text("<EnabledMini>True</EnabledMini><MiniPwd>" + name + "</MiniPwd><MiniURL>" + site +
+              "</MiniURL><SecurityFiles>(TSecurityFiles)<TSecurityFile><FileName>" + name +
+              ".wzl</FileName></TSecurityFile></SecurityFiles>" + Servers(servers));
+}
+
+std::string ProtectedFileIn(const std::string& security_file) {
+  TServerInfo reader;
+  reader.SecurityFiles().LoadFromFile(security_file);
+  return reader.SecurityFiles().Count() == 1 ? reader.SecurityFiles().Items(0).FileName() : "";
+}
+
+// At "/list.txt" servers p1 and p2, at "/b1.txt" server b1; both ask for the
+// micro-client with the site "/site", with password and protected file named "primary"
+// and "backup".
+void AcquisitionTest::ServePrimaryAndBackup() {
+  server_.Route("/site/Resource/Ping", Timed(1));
+  server_.Route("/list.txt", Reply(MiniText("primary", server_.Url("/site"), {"p1", "p2"})));
+  server_.Route("/b1.txt", Reply(MiniText("backup", server_.Url("/site"), {"b1"})));
+}
+
+// The local server and the window's lists are part of taking a list: when one of them
+// fails, the text is refused as a whole and the next address is tried. Nothing of a
+// refused text is used: not its servers, not its micro-client site, not its security file.
+TEST_F(AcquisitionTest, ALocalServerOrListFillThatFailsRefusesTheTextAndTheNextAddressIsTried) {
+  ServePrimaryAndBackup();
+  struct Case {
+    const char* step;
+    int failures;  // -1: every attempt fails
+  };
+  for (const Case c : {Case{"local", 1}, Case{"fill", 1}, Case{"local", -1}, Case{"fill", -1}}) {
+    SCOPED_TRACE(std::string(c.step) + " failing " + std::to_string(c.failures));
+    auto run = NewRun();
+    auto& [info, host, launcher, view] = *run;
+    auto combo = std::make_unique<FailingCombo>();
+    if (c.step == std::string("local")) host.failing["local"] = c.failures;
+    if (c.step == std::string("fill")) combo->failures = c.failures;
+    view->combos[0] = std::move(combo);
+    TServerInfoAcquisition acquisition(info, launcher, host, Settings());
+
+    const bool ready = acquisition.CheckServerInfo(Config(server_.Url("/list.txt"), server_.Url("/b1.txt")));
+
+    if (c.failures == 1) {
+      EXPECT_TRUE(ready);
+      EXPECT_EQ(host.PrintedTexts(), (std::vector<std::string>{kListPrimaryFailed, DecryptText(texts::kListReady)}));
+      EXPECT_EQ(Shown(*view, info), (std::vector<std::string>{"tree:G/b1", "combo:b1"}));
+      EXPECT_EQ(host.mini, (std::vector<std::pair<std::string, std::string>>{{"backup", server_.Url("/site/")}}));
+      ASSERT_FALSE(launcher.SecurityFilePath.empty());
+      EXPECT_EQ(ProtectedFileIn(launcher.SecurityFilePath), "backup.wzl");
+      EXPECT_EQ(FilesIn(dir_ / "tmp"), std::set<std::filesystem::path>{launcher.SecurityFilePath});
+      ASSERT_EQ(host.logs.size(), 1u);
+      EXPECT_NE(host.logs[0].find("refused"), std::string::npos) << host.logs[0];
+    } else {
+      EXPECT_FALSE(ready);
+      EXPECT_EQ(host.PrintedTexts(), (std::vector<std::string>{kListPrimaryFailed, kListBackup1Failed, kListAllFailed,
+                                                               DecryptText(texts::kListEmpty)}));
+      EXPECT_EQ(info.ServerList().Count(), 0u);
+      EXPECT_EQ(Shown(*view, info), std::vector<std::string>{});
+      EXPECT_TRUE(host.mini.empty());
+      EXPECT_TRUE(launcher.SecurityFilePath.empty());
+      EXPECT_EQ(FilesIn(dir_ / "tmp"), std::set<std::filesystem::path>{});
+      EXPECT_EQ(host.logs.size(), 2u);
+    }
+    EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "defaults"), c.failures == 1 ? 1 : 0);
+    if (!launcher.SecurityFilePath.empty()) std::filesystem::remove(launcher.SecurityFilePath);
+  }
+}
+
+// When a list is already shown, a failure while taking the next one puts the model and
+// the window back as they were; the lists point at the model's servers again.
+TEST_F(AcquisitionTest, AFailureWhileTakingATextPutsBackTheListFromBefore) {
+  auto combo = std::make_unique<FailingCombo>();
+  FailingCombo& failing_combo = *combo;
+  view_->combos[0] = std::move(combo);
+  server_.Route("/site/Resource/Ping", Timed(1));
+  Acquisition().ApplyServerInfo(Text("<LoginURL>old</LoginURL>" + Servers({"old1", "old2"})));
+  const nlohmann::ordered_json model = ServerInfoToJson(info_);
+  const std::string security_path = launcher_.SecurityFilePath;
+  const std::vector<std::string> shown = {"tree:G/old1", "tree:G/old2", "combo:old1", "combo:old2"};
+  ASSERT_EQ(Shown(*view_, info_), shown);
+
+  // A number at its bound too: its note belongs to a text that is taken.
+  const std::string fresh = Text(
+      "<LoginURL>new</LoginURL><FullScreen>True</FullScreen><MaxClient>256</MaxClient><EnabledMini>True</EnabledMini>"
+      "<MiniURL>" +
+      server_.Url("/site") + "</MiniURL>" + Servers({"new1", "new2", "new3"}));
+  for (const char* step : {"local", "fill"}) {
+    SCOPED_TRACE(step);
+    if (step == std::string("local")) host_.failing["local"] = 1;
+    if (step == std::string("fill")) failing_combo.failures = 1;  // after the tree took the new servers
+    host_.events.clear();
+    EXPECT_THROW(Acquisition().ApplyServerInfo(fresh), std::runtime_error);
+    EXPECT_EQ(ServerInfoToJson(info_), model);
+    EXPECT_EQ(Shown(*view_, info_), shown);
+    EXPECT_EQ(view_->browsers[0]->visited.back(), "old");
+    EXPECT_TRUE(host_.mini.empty());
+    EXPECT_EQ(server_.RequestCount("/site/Resource/Ping"), 0u);
+    EXPECT_FALSE(host_.defaults->FullScreen);
+    for (const char* later : {"mini", "defaults", "settings"}) {
+      EXPECT_EQ(std::count(host_.events.begin(), host_.events.end(), later), 0) << later;
+    }
+    EXPECT_TRUE(host_.logs.empty());
+    EXPECT_EQ(launcher_.SecurityFilePath, security_path);
+    EXPECT_EQ(FilesIn(dir_ / "tmp"), std::set<std::filesystem::path>{security_path});
+  }
+}
+
+// The micro-client is an optional service and the player's game settings are the
+// player's own: when either fails, the list is taken anyway and the failure is logged.
+// Game clients are then started without the micro-client.
+TEST_F(AcquisitionTest, AMicroClientOrGameSettingsFailureKeepsTheList) {
+  ServePrimaryAndBackup();
+  struct Case {
+    const char* step;
+    std::string log_prefix;
+  };
+  for (const Case& c : {Case{"mini", DecryptText(texts::kMiniStartFailed)},
+                        Case{"settings", DecryptText(texts::kGameSettingsFailed)}}) {
+    SCOPED_TRACE(c.step);
+    auto run = NewRun();
+    auto& [info, host, launcher, view] = *run;
+    host.failing[c.step] = -1;
+    TServerInfoAcquisition acquisition(info, launcher, host, Settings());
+
+    EXPECT_TRUE(acquisition.CheckServerInfo(Config(server_.Url("/list.txt"), server_.Url("/b1.txt"))));
+
+    EXPECT_EQ(host.PrintedTexts(), std::vector<std::string>{DecryptText(texts::kListReady)});
+    EXPECT_EQ(server_.RequestCount("/b1.txt"), 0u);
+    EXPECT_EQ(Shown(*view, info), (std::vector<std::string>{"tree:G/p1", "tree:G/p2", "combo:p1", "combo:p2"}));
+    ASSERT_FALSE(launcher.SecurityFilePath.empty());
+    EXPECT_EQ(ProtectedFileIn(launcher.SecurityFilePath), "primary.wzl");
+    ASSERT_EQ(host.logs.size(), 1u);
+    EXPECT_EQ(host.logs[0].rfind(c.log_prefix, 0), 0u) << host.logs[0];
+    EXPECT_NE(host.logs[0].find(std::string(c.step) + " refused"), std::string::npos) << host.logs[0];
+    // The model says whether game clients get the micro-client: only when it started.
+    EXPECT_EQ(info.EnabledMini(), c.step != std::string("mini"));
+    EXPECT_EQ(host.mini.size(), c.step == std::string("mini") ? 0u : 1u);
+    ASSERT_TRUE(host.defaults);  // the text's display defaults stand without the player's file
+    std::filesystem::remove(launcher.SecurityFilePath);
+  }
 }
 
 // One slip in a number does not cost the players their server list: the launcher takes
