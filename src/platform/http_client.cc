@@ -1,6 +1,7 @@
 // The parts of the HTTP client that do not depend on the library below it.
 #include "platform/http_client.h"
 
+#include <algorithm>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -14,10 +15,17 @@ namespace {
 
 using http_transfer::BodySink;
 
-// A sink that fills a container of bytes, made room for up front.
+// A body announced longer than this still arrives, only without the room made up front.
+constexpr std::uint64_t kMaxReserve = std::uint64_t{256} << 20;
+
+// A sink that fills a container of bytes, made room for up front; never more room than
+// the body limit allows.
 template <class Bytes>
-BodySink SinkInto(Bytes& received) {
-  return BodySink{[&received](std::uint64_t announced) { received.reserve(static_cast<std::size_t>(announced)); },
+BodySink SinkInto(Bytes& received, std::optional<std::uint64_t> max_body) {
+  const std::uint64_t most_reserved = std::min(kMaxReserve, max_body.value_or(kMaxReserve));
+  return BodySink{[&received, most_reserved](std::uint64_t announced) {
+                    if (announced <= most_reserved) received.reserve(static_cast<std::size_t>(announced));
+                  },
                   {},
                   [&received](const char* data, std::size_t n) {
                     // As the container's own type, so the bytes go over in one block copy.
@@ -32,7 +40,7 @@ template <class Bytes>
 HttpResponse GetInto(HttpClient::Connection& connection, const HttpOptions& options, std::string_view url,
                      Bytes& body) {
   Bytes received;
-  HttpResponse response = http_transfer::Perform(connection, options, url, SinkInto(received));
+  HttpResponse response = http_transfer::Perform(connection, options, url, SinkInto(received, options.MaxBody));
   body = std::move(received);
   return response;
 }

@@ -1,6 +1,5 @@
 #include <curl/curl.h>
 
-#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -35,9 +34,6 @@ struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-// A body announced longer than this still arrives, only without the room made up front.
-constexpr std::uint64_t kMaxReserve = std::uint64_t{256} << 20;
-
 // State shared with libcurl's callbacks during one request.
 struct Transfer {
   CURL* easy = nullptr;
@@ -70,8 +66,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   }
   if (t->received == 0 && t->sink.reserve) {
     curl_off_t announced = -1;
-    if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0 &&
-        static_cast<std::uint64_t>(announced) <= std::min(kMaxReserve, t->options->MaxBody.value_or(kMaxReserve))) {
+    if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0) {
       t->sink.reserve(static_cast<std::uint64_t>(announced));
     }
   }

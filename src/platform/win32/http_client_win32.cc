@@ -122,8 +122,6 @@ std::string ResolveLocation(const std::string& base, const std::string& location
 
 constexpr int kMaxRedirections = 10;
 constexpr DWORD kReadChunk = 64 * 1024;
-// A body announced longer than this still arrives, only without the room made up front.
-constexpr std::uint64_t kMaxReserve = std::uint64_t{256} << 20;
 
 // What WinHTTP's callbacks report, queued for the requesting thread. Shared with the
 // callbacks, which may still come after the requesting thread has given a request up:
@@ -297,10 +295,7 @@ class Exchange {
     if (options_.MaxBody && announced_ && *announced_ > *options_.MaxBody) {
       throw HttpTransferError("the reply is longer than allowed");
     }
-    if (sink.reserve && announced_ && *announced_ > 0 &&
-        *announced_ <= std::min(kMaxReserve, options_.MaxBody.value_or(kMaxReserve))) {
-      sink.reserve(*announced_);
-    }
+    if (sink.reserve && announced_ && *announced_ > 0) sink.reserve(*announced_);
     std::uint64_t received = 0;
     while (true) {
       if (!WinHttpReadData(request_, events_->Buffer.data(), kReadChunk, nullptr)) Fail(GetLastError());
