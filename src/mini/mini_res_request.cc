@@ -101,36 +101,13 @@ std::string FrameRecord(const TMiniResRecord& Record) {
 }
 
 void TakeRecords(std::string& Buffer, const std::function<void(const TMiniResRecord&)>& OnRecord) {
+  // A buffer without a "!" holds no complete message yet: it stays as it is.
   while (Buffer.find('!') != std::string::npos) {
-    std::string body;
-    bool haveBody = false;
-    if (Buffer.size() >= 2) {
-      bool started = true;
-      if (Buffer[0] == '#') {
-        Buffer.erase(0, 1);
-      } else if (const auto hash = Buffer.find('#'); hash != std::string::npos) {
-        Buffer.erase(0, hash + 1);
-      } else {
-        Buffer.clear();
-        started = false;
-      }
-      if (started) {
-        if (const auto bang = Buffer.find('!'); bang != std::string::npos) {
-          body = Buffer.substr(0, bang);
-          Buffer.erase(0, bang + 1);
-          haveBody = true;
-        } else {
-          Buffer.insert(Buffer.begin(), '#');
-        }
-      }
-    } else if (const auto hash = Buffer.find('#'); hash != std::string::npos) {
-      Buffer.erase(0, hash);
-    } else {
-      Buffer.clear();
-    }
-    if (!haveBody || body.size() != kMiniResEncodedSize) break;
+    TFrameSplit split = TakeFrame(Buffer);
+    Buffer = std::move(split.Rest);
+    if (split.Body.size() != kMiniResEncodedSize) break;
     TMiniResRecord record{};
-    DecodeMsgRecord(body, record.data(), record.size());
+    DecodeMsgRecord(split.Body, record.data(), record.size());
     OnRecord(record);
   }
   CapPendingInput(Buffer);

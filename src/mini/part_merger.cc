@@ -39,6 +39,7 @@ std::uint32_t TPartMerger::Now() const { return (FHooks.Clock ? *FHooks.Clock : 
 
 void TPartMerger::AddWaitMerge(TResName FileName, std::vector<std::uint8_t> Data) {
   auto entry = std::make_unique<TMergeEntry>();
+  entry->Target = ParseMergeName(FileName);
   entry->FileName = std::move(FileName);
   entry->Data = std::move(Data);
   m_WaitMergerFileList.Append(std::move(entry));
@@ -77,7 +78,7 @@ void TPartMerger::ProcessWaitMergeList() {
 bool TPartMerger::HasMergeableWork() {
   std::lock_guard lock(m_LockFileList.CriticalSection);
   for (std::int32_t i = 0; i < m_WaitMergerFileList.Count(); ++i) {
-    if (!IsFileLocked(ParseMergeName(m_WaitMergerFileList.Item(i)->FileName).LibraryPath)) return true;
+    if (!IsFileLocked(m_WaitMergerFileList.Item(i)->Target.LibraryPath)) return true;
   }
   return false;
 }
@@ -91,7 +92,7 @@ void TPartMerger::RunMergePass() {
 }
 
 bool TPartMerger::ProcessEntry(TMergeEntry& Entry) {
-  const TMergeTarget target = ParseMergeName(Entry.FileName);
+  const TMergeTarget& target = Entry.Target;
   const auto libraryRel = SafeRelativePath(target.LibraryPath.Text());
   const auto parkedRel = SafeRelativePath(Entry.FileName.Text());
   TImageFilePartInfo* info = nullptr;

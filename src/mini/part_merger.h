@@ -38,13 +38,6 @@ inline constexpr std::uint32_t kUnlockWaitMs = 500;
 using TMiniTrace = std::function<void(std::string_view Text, int Verbosity)>;
 using TBroadCast = std::function<void(std::int32_t IDent, std::string_view FileName)>;
 
-// One downloaded part waiting for the merge: its data in memory, or none once parked in
-// the part file named after the request.
-struct TMergeEntry {
-  std::optional<std::vector<std::uint8_t>> Data;
-  TResName FileName;  // library path with the part number appended ("Data/Vorgue.wzl3")
-};
-
 // One locked library.
 struct TLockFileEntry {
   TResName FileName;             // the library just written
@@ -61,6 +54,14 @@ struct TMergeTarget {
   std::int32_t Part = -1;
 };
 TMergeTarget ParseMergeName(const TResName& FileName);
+
+// One downloaded part waiting for the merge: its data in memory, or none once parked in
+// the part file named after the request.
+struct TMergeEntry {
+  std::optional<std::vector<std::uint8_t>> Data;
+  TResName FileName;    // library path with the part number appended ("Data/Vorgue.wzl3")
+  TMergeTarget Target;  // what FileName stands for, read once when the part is queued
+};
 
 class TPartMerger {
  public:

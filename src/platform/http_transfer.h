@@ -13,10 +13,11 @@
 namespace brevlin::platform::http_transfer {
 
 // Where a reply's body goes. `reserve` hears the announced length before the first bytes
-// (so the body is not copied over and over while it grows); `begin` hears the status
-// before the first body byte and returns where the body's first byte sits in the whole
-// resource (0, or the range start of a 206 reply), or no value when the body cannot be
-// taken; `write` takes the bytes.
+// (so the body is not copied over and over while it grows; how much room it makes is its
+// own choice); `begin` hears the final status (whatever it is) before the first body
+// byte, and may go unheard when the reply has no body; it returns where the body's first
+// byte sits in the whole resource (0, or the range start of a 206 reply), or no value
+// when the body cannot be taken; `write` takes the bytes.
 struct BodySink {
   std::function<void(std::uint64_t)> reserve;
   std::function<std::optional<std::uint64_t>(int status)> begin;

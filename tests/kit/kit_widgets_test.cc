@@ -308,6 +308,39 @@ TEST_F(WidgetTest, TreeGuardRefusesASelectionChange) {
   EXPECT_EQ(changed, (std::vector<std::string>{"一区", "二区"}));
 }
 
+// Keys walk the visible rows and stop at both ends; left and right fold, unfold and
+// move between a group and its nodes. A tree has no page keys.
+TEST_F(WidgetTest, TreeKeysWalkTheVisibleRows) {
+  auto w = MakeWindow({200, 170});
+  GuardedTree t = MakeTree(*w);
+  TreeNode* last = &t.tree->AddNode(nullptr, "网通区");
+  t.tree->SetFocus();
+  struct Step {
+    Key key;
+    TreeNode* selected;
+    bool group_expanded;
+  };
+  const Step steps[] = {
+      {Key::kDown, t.group, true},  // from no selection: the first row
+      {Key::kUp, t.group, true},    // stays at the top
+      {Key::kDown, t.first, true},   {Key::kEnd, last, true},
+      {Key::kDown, last, true},  // stays at the bottom
+      {Key::kPageUp, last, true},    {Key::kHome, t.group, true},
+      {Key::kRight, t.first, true},  // an open group: to its first node
+      {Key::kLeft, t.group, true},   // a node: to its group
+      {Key::kLeft, t.group, false},  // an open group folds
+      {Key::kDown, last, false},     // folded rows are skipped
+      {Key::kPageDown, last, false}, {Key::kUp, t.group, false},
+      {Key::kRight, t.group, true},  // a folded group unfolds
+  };
+  for (const Step& s : steps) {
+    host.Key(Id(*w), s.key);
+    Pump();
+    EXPECT_EQ(t.tree->selected(), s.selected) << static_cast<int>(s.key);
+    EXPECT_EQ(t.group->expanded(), s.group_expanded) << static_cast<int>(s.key);
+  }
+}
+
 TEST_F(WidgetTest, TreeMouseDownCanHitTestAndNodesCollapseAndScroll) {
   auto w = MakeWindow({200, 100});
   GuardedTree t = MakeTree(*w);

@@ -288,6 +288,10 @@ TEST_F(HttpClientTest, GetToFileWritesTheBodyAndRemovesTheFileOnFailure) {
   testing::TempDir dir;
   EXPECT_EQ(HttpClient(Patient()).GetToFile(server_.Url("/file"), dir / "out.bin").Status, 200);
   EXPECT_EQ(testing::ReadFile(dir / "out.bin"), "file body");
+  // A name outside the ANSI code page (Windows opens files by their wide name).
+  const std::filesystem::path wide = dir.path() / std::filesystem::path(u8"\u00d6l-\u4e2d\u6587.bin");
+  EXPECT_EQ(HttpClient(Patient()).GetToFile(server_.Url("/file"), wide).Status, 200);
+  EXPECT_EQ(testing::ReadFile(wide), "file body");
 
   EXPECT_THROW(HttpClient(Patient()).GetToFile(server_.Url("/missing"), dir / "out.bin"), HttpStatusError);
   EXPECT_FALSE(std::filesystem::exists(dir / "out.bin"));
@@ -341,15 +345,41 @@ TEST_F(HttpClientTest, GetToFileFromRefusesAnOffsetPastTheFileEnd) {
   EXPECT_EQ(server_.RequestCount("/f"), 0u);
 }
 
-// An error reply to a resumed request (416 when the file changed on the server, 404, 500)
-// leaves the bytes already fetched as they are: its body is an error page, not the file.
-TEST_F(HttpClientTest, GetToFileFromKeepsThePartialFileOnAnErrorReply) {
-  for (int status : {416, 404, 500}) {
-    server_.Route("/f", Body("<html>error page</html>", status));
+// A reply to a resumed request that is not the file (416 when the file changed on the
+// server, 404, 500; and the replies that count as answers: 401 and 407 asking for a login,
+// a redirection without a target) leaves the bytes already fetched as they are: its body
+// is an error page, not the file.
+TEST_F(HttpClientTest, GetToFileFromKeepsThePartialFileOnAReplyThatIsNotTheFile) {
+  struct Case {
+    int status;
+    bool error;
+  };
+  for (Case c : {Case{416, true}, {404, true}, {500, true}, {401, false}, {407, false}, {302, false}}) {
+    server_.Route("/f", Body("<html>error page</html>", c.status));
     testing::TempDir dir;
     dir.Write("f.bin", "0123");
-    EXPECT_THROW(HttpClient(Patient()).GetToFileFrom(server_.Url("/f"), dir / "f.bin", 4), HttpStatusError);
-    EXPECT_EQ(testing::ReadFile(dir / "f.bin"), "0123") << status;
+    if (c.error) {
+      EXPECT_THROW(HttpClient(Patient()).GetToFileFrom(server_.Url("/f"), dir / "f.bin", 4), HttpStatusError);
+    } else {
+      EXPECT_EQ(HttpClient(Patient()).GetToFileFrom(server_.Url("/f"), dir / "f.bin", 4).Status, c.status);
+    }
+    EXPECT_EQ(testing::ReadFile(dir / "f.bin"), "0123") << c.status;
+  }
+}
+
+// A 200 reply with an empty body says the resource is empty now: the file is emptied too.
+// A 206 reply without bytes adds nothing to what is there.
+TEST_F(HttpClientTest, GetToFileFromWithAnEmptyReplyEmptiesTheFileOnlyWhenTheRangeIsIgnored) {
+  struct Case {
+    int status;
+    std::string expected;
+  };
+  for (const Case& c : {Case{200, ""}, Case{206, "0123"}}) {
+    server_.Route("/f", Body("", c.status));
+    testing::TempDir dir;
+    dir.Write("f.bin", "0123456");
+    EXPECT_EQ(HttpClient(Patient()).GetToFileFrom(server_.Url("/f"), dir / "f.bin", 4).Status, c.status);
+    EXPECT_EQ(testing::ReadFile(dir / "f.bin"), c.expected) << c.status;
   }
 }
 

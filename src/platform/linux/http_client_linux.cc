@@ -1,15 +1,11 @@
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "platform/http_client.h"
 #include "platform/http_transfer.h"
 #include "platform/http_wait.h"
-#include "platform/platform_state.h"
 
 namespace brevlin::platform {
 namespace {
@@ -37,9 +33,6 @@ struct MultiDeleter {
 struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-
-// A body announced longer than this still arrives, only without the room made up front.
-constexpr std::uint64_t kMaxReserve = std::uint64_t{256} << 20;
 
 // State shared with libcurl's callbacks during one request.
 struct Transfer {
@@ -73,8 +66,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   }
   if (t->received == 0 && t->sink.reserve) {
     curl_off_t announced = -1;
-    if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0 &&
-        static_cast<std::uint64_t>(announced) <= std::min(kMaxReserve, t->options->MaxBody.value_or(kMaxReserve))) {
+    if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0) {
       t->sink.reserve(static_cast<std::uint64_t>(announced));
     }
   }
@@ -195,78 +187,10 @@ HttpResponse http_transfer::Perform(HttpClient::Connection& connection, const Ht
   return HttpResponse{static_cast<int>(status)};
 }
 
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
-
 HttpClient::HttpClient(HttpOptions options)
     : options_(std::move(options)), connection_(std::make_unique<Connection>()) {}
 HttpClient::~HttpClient() = default;
 HttpClient::HttpClient(HttpClient&&) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
-
-HttpResponse HttpClient::GetToFile(std::string_view url, const std::filesystem::path& file) {
-  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
-  if (!out) throw HttpTransferError("cannot create " + file.string());
-  try {
-    HttpResponse response = http_transfer::Perform(
-        *connection_, options_, url,
-        BodySink{{}, {}, [&out](const char* data, std::size_t n) { return std::fwrite(data, 1, n, out.get()) == n; }});
-    if (std::fclose(out.release()) != 0) throw HttpTransferError("cannot write " + file.string());
-    return response;
-  } catch (...) {
-    out.reset();
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-    throw;
-  }
-}
-
-HttpResponse HttpClient::GetToFileFrom(std::string_view url, const std::filesystem::path& file, std::uint64_t offset) {
-  std::error_code size_error;
-  std::uint64_t have = std::filesystem::file_size(file, size_error);
-  if (size_error) have = 0;
-  if (offset > have) throw HttpTransferError(file.string() + " holds fewer bytes than the resume offset");
-  // "r+b" keeps what is there; the position is chosen once the reply's status is known.
-  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), size_error ? "w+b" : "r+b"));
-  if (!out) throw HttpTransferError("cannot open " + file.string());
-  bool started = false;
-  // The body of an error reply is an error page: it is read and dropped, and the bytes
-  // already fetched stay for the next try.
-  bool discard = false;
-  auto begin = [&](int status) -> std::optional<std::uint64_t> {
-    started = true;
-    if (status < 200 || status > 299) {
-      discard = true;
-      return 0;
-    }
-    std::uint64_t at = status == 206 ? offset : 0;
-    std::error_code ec;
-    std::filesystem::resize_file(file, at, ec);
-    if (ec || fseeko(out.get(), static_cast<off_t>(at), SEEK_SET) != 0) return std::nullopt;
-    return at;
-  };
-  auto write = [&](const char* data, std::size_t n) { return discard || std::fwrite(data, 1, n, out.get()) == n; };
-  HttpResponse response = http_transfer::Perform(*connection_, options_, url, BodySink{{}, begin, write}, offset);
-  if (!started && response.Status >= 200 && response.Status <= 299 && response.Status != 206) {
-    // A reply without a body: the whole resource is empty, unless the server kept to the
-    // range and had nothing more to send.
-    std::error_code ec;
-    std::filesystem::resize_file(file, 0, ec);
-  }
-  if (std::fclose(out.release()) != 0) throw HttpTransferError("cannot write " + file.string());
-  return response;
-}
-
-void SetHttpWaitPump(std::function<void()> pump) {
-  HttpWaitPump& p = State().WaitPump;
-  std::lock_guard lock(p.Lock);
-  p.Thread = std::this_thread::get_id();
-  p.Pump = std::move(pump);
-}
 
 }  // namespace brevlin::platform

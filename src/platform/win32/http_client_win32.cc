@@ -7,16 +7,13 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "platform/http_client.h"
 #include "platform/http_transfer.h"
 #include "platform/http_wait.h"
-#include "platform/platform_state.h"
 
 namespace brevlin::platform {
 namespace {
@@ -42,11 +39,6 @@ std::string Narrow(std::wstring_view wide) {
   std::string out(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
   return out;
-}
-
-std::string PathText(const std::filesystem::path& file) {
-  std::u8string text = file.u8string();
-  return std::string(text.begin(), text.end());
 }
 
 struct HandleCloser {
@@ -130,8 +122,6 @@ std::string ResolveLocation(const std::string& base, const std::string& location
 
 constexpr int kMaxRedirections = 10;
 constexpr DWORD kReadChunk = 64 * 1024;
-// A body announced longer than this still arrives, only without the room made up front.
-constexpr std::uint64_t kMaxReserve = std::uint64_t{256} << 20;
 
 // What WinHTTP's callbacks report, queued for the requesting thread. Shared with the
 // callbacks, which may still come after the requesting thread has given a request up:
@@ -305,10 +295,7 @@ class Exchange {
     if (options_.MaxBody && announced_ && *announced_ > *options_.MaxBody) {
       throw HttpTransferError("the reply is longer than allowed");
     }
-    if (sink.reserve && announced_ && *announced_ > 0 &&
-        *announced_ <= std::min(kMaxReserve, options_.MaxBody.value_or(kMaxReserve))) {
-      sink.reserve(*announced_);
-    }
+    if (sink.reserve && announced_ && *announced_ > 0) sink.reserve(*announced_);
     std::uint64_t received = 0;
     while (true) {
       if (!WinHttpReadData(request_, events_->Buffer.data(), kReadChunk, nullptr)) Fail(GetLastError());
@@ -419,7 +406,7 @@ HttpResponse http_transfer::Perform(HttpClient::Connection& connection, const Ht
       throw HttpStatusError(status, "HTTP status " + std::to_string(status));
     }
     std::uint64_t offset = 0;
-    if (sink.begin && status >= 200 && status < 300) {
+    if (sink.begin) {
       auto start = sink.begin(status);
       if (!start) throw HttpTransferError("the received data cannot be stored");
       offset = *start;
@@ -431,68 +418,10 @@ HttpResponse http_transfer::Perform(HttpClient::Connection& connection, const Ht
   }
 }
 
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-BodySink SinkIntoFile(std::FILE* out, std::function<std::optional<std::uint64_t>(int)> begin = {}) {
-  return BodySink{
-      {}, std::move(begin), [out](const char* data, std::size_t n) { return std::fwrite(data, 1, n, out) == n; }};
-}
-
-}  // namespace
-
 HttpClient::HttpClient(HttpOptions options)
     : options_(std::move(options)), connection_(std::make_unique<Connection>()) {}
 HttpClient::~HttpClient() = default;
 HttpClient::HttpClient(HttpClient&&) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
-
-HttpResponse HttpClient::GetToFile(std::string_view url, const std::filesystem::path& file) {
-  File out(_wfopen(file.c_str(), L"wb"));
-  if (!out) throw HttpTransferError("cannot create " + PathText(file));
-  try {
-    HttpResponse response = http_transfer::Perform(*connection_, options_, url, SinkIntoFile(out.get()));
-    if (std::fclose(out.release()) != 0) throw HttpTransferError("cannot write " + PathText(file));
-    return response;
-  } catch (...) {
-    out.reset();
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-    throw;
-  }
-}
-
-HttpResponse HttpClient::GetToFileFrom(std::string_view url, const std::filesystem::path& file, std::uint64_t offset) {
-  std::error_code size_error;
-  std::uint64_t have = std::filesystem::file_size(file, size_error);
-  if (size_error) have = 0;
-  if (offset > have) throw HttpTransferError(PathText(file) + " holds fewer bytes than the resume offset");
-  // "r+b" keeps what is there; where writing starts is known once the reply's status is.
-  File out(_wfopen(file.c_str(), size_error ? L"w+b" : L"r+b"));
-  if (!out) throw HttpTransferError("cannot open " + PathText(file));
-  // Only a 2xx reply touches the file: an error page never replaces what was received.
-  auto begin = [&](int status) -> std::optional<std::uint64_t> {
-    std::uint64_t at = status == 206 ? offset : 0;
-    std::error_code ec;
-    std::fflush(out.get());
-    std::filesystem::resize_file(file, at, ec);
-    if (ec || _fseeki64(out.get(), static_cast<__int64>(at), SEEK_SET) != 0) return std::nullopt;
-    return at;
-  };
-  HttpResponse response = http_transfer::Perform(*connection_, options_, url, SinkIntoFile(out.get(), begin), offset);
-  if (std::fclose(out.release()) != 0) throw HttpTransferError("cannot write " + PathText(file));
-  return response;
-}
-
-void SetHttpWaitPump(std::function<void()> pump) {
-  HttpWaitPump& p = State().WaitPump;
-  std::lock_guard lock(p.Lock);
-  p.Thread = std::this_thread::get_id();
-  p.Pump = std::move(pump);
-}
 
 }  // namespace brevlin::platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/kit/list_box.h"
 #include "ui/kit/text.h"
 
 namespace brevlin::kit {
@@ -195,16 +196,10 @@ void TreeView::KeyDown(KeyEvent& ev) {
   TreeNode* target = nullptr;
   switch (ev.key) {
     case Key::kUp:
-      target = rows[std::max(0, row - 1)];
-      break;
     case Key::kDown:
-      target = rows[std::min(static_cast<int>(rows.size()) - 1, row + 1)];
-      break;
     case Key::kHome:
-      target = rows.front();
-      break;
     case Key::kEnd:
-      target = rows.back();
+      target = rows[*StepThroughList(ev.key, row, static_cast<int>(rows.size()), 0)];
       break;
     case Key::kLeft:
       if (selected_ && selected_->expanded_) {
