@@ -4,6 +4,7 @@
 // SIGTERM/SIGINT arrives); everything is then taken down in the reverse order.
 #include <asio/io_context.hpp>
 #include <asio/signal_set.hpp>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "launcher_windows.h"
 #include "log/logger.h"
 #include "mini/resource_fetcher.h"
+#include "notice_delivery.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/process_id.h"
@@ -38,6 +40,7 @@
 #include "ui/kit/font.h"
 #include "ui/kit/image.h"
 #include "ui/skin/main_form.h"
+#include "window_watch.h"
 
 namespace brevlin {
 namespace {
@@ -77,6 +80,9 @@ void CheckDisplayColorDepth() {}
 // No firewall registration on Linux: the launcher only makes outgoing connections and
 // listens on loopback.
 void AuthorizeFirewall() {}
+
+// How long the closing launcher waits for its notice to reach the game clients.
+constexpr std::chrono::milliseconds kFarewellLimit{2000};
 
 void UseLauncherFolderAsWorkingFolder(const fs::path& Exe) {
   std::error_code ec;
@@ -148,7 +154,7 @@ int RunLauncher() {
       if (state_log) state_log->ServerList(ok, app_ptr != nullptr ? app_ptr->TreeView() : nullptr);
     };
     TLauncherServices services(process.Launcher, manager, settings);
-    KitAppDialogs dialogs(loop, app_ptr, process.Launcher.Game);
+    KitAppDialogs dialogs(loop, app_ptr, process.Launcher.Game, state_log.get());
 
     ClientAppLinks links{loop,
                          platform::SystemClock(),
@@ -181,7 +187,8 @@ int RunLauncher() {
     process.Skin.AppIntf = &app;
 
     MainWindowServerViews views(app);
-    TGateSession gate(io, app, views, process.Launcher.Selected);
+    LoggedGateHost gate_host(app, state_log.get());
+    TGateSession gate(io, gate_host, views, process.Launcher.Selected);
     app.SetGateSession(&gate);
     TMiniResourceService resources(manager);
     TGameLauncher game(process.Launcher, app.ServerInfo(), app, resources, {exe.parent_path(), {}, {}});
@@ -192,6 +199,12 @@ int RunLauncher() {
     LauncherForms dialog_forms({loop, platform::SystemClock(), gate, folder_context, GetDisplayModes(host.get()),
                                 GetSettingFileName(platform::TempFolder(), title)});
     dialogs.SetForms(&dialog_forms);
+    if (state_log) {
+      WatchDialog(dialog_forms.NewAccountWindow(), "newaccount", *state_log);
+      WatchDialog(dialog_forms.ChangePasswordWindow(), "changepassword", *state_log);
+      WatchDialog(dialog_forms.GetBackPasswordWindow(), "getbackpassword", *state_log);
+      WatchDialog(dialog_forms.SettingWindow(), "setting", *state_log);
+    }
 
     // The backdrop runs the game-client watch and carries the main window.
     forms::TSplashForm_Login_Kaplo backdrop(
@@ -203,6 +216,7 @@ int RunLauncher() {
     backdrop.SetMainForm(&form);
     app.SetBackdrop(&backdrop);
     form.OnCloseRequest = [&app](kit::Window&) { app.CloseLauncher(); };
+    if (state_log) WatchWindow(form, "main", *state_log, [&] { state_log->Controls(form); });
     form.FormCreate({exe, config.SkinOffset, config.SkinSize, KeySet::Builtin().skin});
     backdrop.Show();
     activation.Set(&loop, &app);
@@ -214,6 +228,10 @@ int RunLauncher() {
     if (!process.App.TerminateRequested) loop.Run();
 
     activation.Set(nullptr, nullptr);
+    // The clients hear that the launcher closes while their connections still stand.
+    app.NotifyClientsClosing();
+    DeliverPendingNotices(
+        io, [&manager] { return manager.PendingSends(); }, kFarewellLimit);
     signals.cancel();
     if (gate.Connected()) gate.Disconnect();
     // The window and the modules go before the application object: from here on it
