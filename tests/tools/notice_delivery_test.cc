@@ -27,7 +27,8 @@ TEST(NoticeDeliveryTest, TheClosingNoticeReachesEveryClientBeforeTheServerStops)
   // As at the launcher's end: the loop has stopped, the notice is queued, the server goes.
   io.stop();
   server.BoardCastIdent(kLauncherClosing);
-  EXPECT_TRUE(DeliverPendingNotices(io, [&] { return server.PendingSends(); }, 10s));
+  EXPECT_TRUE(DeliverPendingNotices(
+      io, [&] { return server.PendingSends(); }, 10s));
   server.Stop();
 
   io.restart();
@@ -45,7 +46,9 @@ TEST(NoticeDeliveryTest, NoticesThatCannotLeaveEndTheWaitAtTheLimit) {
     asio::io_context io;
     asio::steady_timer never(io, std::chrono::hours(1));
     if (c.work_left) never.async_wait([](std::error_code) {});
-    EXPECT_FALSE(DeliverPendingNotices(io, [] { return std::size_t{64}; }, 50ms)) << c.what;
+    EXPECT_FALSE(DeliverPendingNotices(
+        io, [] { return std::size_t{64}; }, 50ms))
+        << c.what;
   }
 }
 
@@ -53,7 +56,8 @@ TEST(NoticeDeliveryTest, NothingPendingReturnsAtOnceWithoutRunningTheLoop) {
   asio::io_context io;
   bool ran = false;
   asio::post(io, [&] { ran = true; });
-  EXPECT_TRUE(DeliverPendingNotices(io, [] { return std::size_t{0}; }, 10s));
+  EXPECT_TRUE(DeliverPendingNotices(
+      io, [] { return std::size_t{0}; }, 10s));
   EXPECT_FALSE(ran);
 }
 

@@ -16,6 +16,7 @@
 #   drive_click_field ROLE NAME   clicks a field or button of the dialog's last showing (NAME:
 #                                 its order or name)
 #   drive_click_at X Y            clicks a screen point and gives the window there the keys
+#   drive_focus_window ROLE       gives the keys to a shown window (to answer by key)
 #   drive_type TEXT               types TEXT with key events
 #   drive_key KEY...              presses keys (xdotool names: Return, Tab, Escape, ...)
 #   drive_wait_file FILE REGEX [SECONDS]   the same wait on another file (a client's output)
@@ -26,6 +27,10 @@ DRIVE_PID=${DRIVE_PID:-}
 DRIVE_MARK=0
 DRIVE_TIMEOUT=${DRIVE_TIMEOUT:-60}
 DRIVE_XVFB_PID=
+# SDL drops a press that comes within 10 ms of its window getting the keyboard focus (a
+# click meant only to activate). The driver hands the focus over right before it clicks,
+# so the programs it starts let such clicks through.
+export SDL_MOUSE_FOCUS_CLICKTHROUGH=1
 
 drive_have_tools() { command -v Xvfb >/dev/null && command -v xdotool >/dev/null; }
 
@@ -128,13 +133,26 @@ drive_window_under_pointer() {
   done
 }
 
-drive_click_at() {
+# Moves the pointer to a screen point and gives the window there the keyboard.
+drive_point_at() {
   local x=$1 y=$2 window
   xdotool mousemove "$x" "$y"
   window=$(drive_window_under_pointer "$x" "$y") || return 1
-  # No window manager: the keys go where the focus is set, so the clicked window gets it.
+  # No window manager: the keys go where the focus is set, so the pointed window gets it.
   xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+}
+
+drive_click_at() {
+  drive_point_at "$1" "$2" || return 1
   xdotool click 1
+}
+
+# Gives the keyboard to the window the last "window ROLE shown" placed.
+drive_focus_window() {
+  local rect x y w h
+  rect=$(drive_rect_any "^window $1 shown ") || return 1
+  read -r x y w h <<<"$rect"
+  drive_point_at $((x + w / 2)) $((y + h / 2))
 }
 
 drive_click_rect() {
