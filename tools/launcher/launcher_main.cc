@@ -8,8 +8,10 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
 
 #include "app/client_app.h"
@@ -33,6 +35,7 @@
 #include "platform/paths.h"
 #include "platform/process_id.h"
 #include "platform/single_instance.h"
+#include "screen_picture.h"
 #include "state_log.h"
 #include "ui/forms/backdrop.h"
 #include "ui/forms/dir_choose_form.h"
@@ -225,6 +228,26 @@ int RunLauncher() {
     signals.async_wait([&loop](const std::error_code& ec, int) {
       if (!ec) loop.Quit();
     });
+    // SIGUSR1 asks for a picture of every showing window (the demo's steps): the n-th
+    // goes beside the start-up picture as NAME-n.png.
+    asio::signal_set picture_requests(io);
+    std::function<void()> await_picture_request;
+    int pictures_taken = 0;
+    if (state_log && !screenshot_file.empty()) {
+      picture_requests.add(SIGUSR1);
+      await_picture_request = [&] {
+        picture_requests.async_wait([&](const std::error_code& ec, int) {
+          if (ec) return;
+          fs::path file = screenshot_file;
+          file.replace_filename(screenshot_file.stem().string() + "-" + std::to_string(++pictures_taken) +
+                                screenshot_file.extension().string());
+          const kit::Image picture = PictureOfWindows(WindowsOnScreen(loop, &form));
+          state_log->Screenshot(!picture.empty() && kit::WritePng(picture, file), file);
+          await_picture_request();
+        });
+      };
+      await_picture_request();
+    }
     if (!process.App.TerminateRequested) loop.Run();
 
     activation.Set(nullptr, nullptr);
@@ -233,6 +256,7 @@ int RunLauncher() {
     DeliverPendingNotices(
         io, [&manager] { return manager.PendingSends(); }, kFarewellLimit);
     signals.cancel();
+    picture_requests.cancel();
     if (gate.Connected()) gate.Disconnect();
     // The window and the modules go before the application object: from here on it
     // reaches none of them (a late socket event finds no window to write to).

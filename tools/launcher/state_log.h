@@ -2,7 +2,8 @@
 // drive it from outside: the status line's messages, the server tree once the server
 // list is in place, where the player would click, and the windows and questions as they
 // come and go. Switched on by the environment variable BREVLIN_STATE_LOG (a path);
-// BREVLIN_SCREENSHOT (a PNG path) adds a picture of the main window once start-up ended.
+// BREVLIN_SCREENSHOT (a PNG path) adds a picture of the main window once start-up ended,
+// and SIGUSR1 then asks for a picture of all showing windows (NAME-1.png, NAME-2.png, ...).
 //
 // A rectangle RECT is "x y w h" in screen pixels, what a pointer is moved to. Lines:
 //   status <type> <text>                 a message of the status line
@@ -20,7 +21,9 @@
 //   ask <caption> | <text>               a yes/no question is about to open
 //   message <caption> | <text>           a message box is about to open
 //   answer <role> <result>               a question or message box closed (yes, no, ok, ...)
-//   startup ended, screenshot <path>, screenshot failed
+//   startup ended
+//   screenshot <path>, screenshot failed  the picture after start-up, and each picture
+//                                          SIGUSR1 asks for (with BREVLIN_SCREENSHOT set)
 #pragma once
 
 #include <filesystem>
