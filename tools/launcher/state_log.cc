@@ -35,11 +35,11 @@ bool IsClickedControl(std::string_view ClassName) {
 }  // namespace
 
 kit::Rect ScreenRect(const kit::Widget& W) {
-  kit::Rect r = W.WindowRect();
-  if (const kit::Window* window = W.window(); window != nullptr && window != &W) {
-    r = r.Offset(window->left(), window->top());
-  }
-  return r;
+  const kit::Window* window = W.window();
+  if (window == nullptr) return W.WindowRect();
+  // A window's own bounds are already on the screen.
+  if (window == &W) return window->bounds();
+  return W.WindowRect().Offset(window->left(), window->top());
 }
 
 kit::Rect NodeRowRect(kit::TreeView& Tree, const kit::TreeNode& Node) {
@@ -88,12 +88,13 @@ void StateLog::Status(TMessageType Type, std::string_view Text) {
 
 void StateLog::ServerList(bool Ok, TuTreeView* Tree) {
   if (Tree != nullptr) {
+    const kit::Point origin = ScreenRect(*Tree).Origin();
     for (const auto& group : Tree->roots()) {
       for (const auto& server : group->children()) {
         const std::string name = group->text + " / " + server->text;
         Line("tree " + name);
         const kit::Rect row = NodeRowRect(*Tree, *server);
-        if (!row.Empty()) Line("node " + name + " " + RectText(row.Offset(ScreenRect(*Tree).x, ScreenRect(*Tree).y)));
+        if (!row.Empty()) Line("node " + name + " " + RectText(row.Offset(origin.x, origin.y)));
       }
     }
   }
