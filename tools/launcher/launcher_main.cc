@@ -229,8 +229,9 @@ int RunLauncher() {
       if (!ec) loop.Quit();
     });
     // SIGUSR1 asks for a picture of every showing window (the demo's steps): the n-th
-    // goes beside the start-up picture as NAME-n.png.
+    // goes beside the start-up picture as NAME-n.png. Windows has no such signal.
     asio::signal_set picture_requests(io);
+#ifdef SIGUSR1
     std::function<void()> await_picture_request;
     int pictures_taken = 0;
     if (state_log && !screenshot_file.empty()) {
@@ -248,6 +249,7 @@ int RunLauncher() {
       };
       await_picture_request();
     }
+#endif
     if (!process.App.TerminateRequested) loop.Run();
 
     activation.Set(nullptr, nullptr);
