@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The idle launcher: the demo world's launcher connected to a gate with two game clients
 # running (MaxClient reached, so its window is hidden), left alone for a while. Prints its
-# CPU time (user + system, from /proc) beside the wall time, and how often its threads
-# woke (context switches), so a timer or a polling loop shows.
+# CPU time (user + system in clock ticks, and the scheduler's nanoseconds) beside the wall
+# time, and how often its threads woke (context switches), so a timer or a polling loop
+# shows.
 #   bench/idle_bench.sh BIN [SECONDS]
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -54,14 +55,17 @@ done
 ticks=$(getconf CLK_TCK)
 # utime + stime of the whole process (all threads), in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$launcher_pid/stat"; }
+# Time on the processor of every thread, in nanoseconds (finer than the clock ticks).
+run_ns() { cat /proc/"$launcher_pid"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d", n }'; }
 switches() {
   cat /proc/"$launcher_pid"/task/*/status 2>/dev/null |
     awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n }'
 }
-cpu0=$(cpu_ticks) ctx0=$(switches) t0=$(date +%s%N)
+cpu0=$(cpu_ticks) ns0=$(run_ns) ctx0=$(switches) t0=$(date +%s%N)
 sleep "$seconds"
-cpu1=$(cpu_ticks) ctx1=$(switches) t1=$(date +%s%N)
+cpu1=$(cpu_ticks) ns1=$(run_ns) ctx1=$(switches) t1=$(date +%s%N)
 wall_ms=$(((t1 - t0) / 1000000))
 echo "idle_launcher_wall_ms: $wall_ms"
 echo "idle_launcher_cpu_ms: $(((cpu1 - cpu0) * 1000 / ticks))"
+echo "idle_launcher_run_us: $(((ns1 - ns0) / 1000))"
 echo "idle_launcher_wakeups_per_s: $(((ctx1 - ctx0) * 1000 / wall_ms))"
