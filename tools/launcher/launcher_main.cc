@@ -4,7 +4,6 @@
 // SIGTERM/SIGINT arrives); everything is then taken down in the reverse order.
 #include <asio/io_context.hpp>
 #include <asio/signal_set.hpp>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -83,9 +82,6 @@ void CheckDisplayColorDepth() {}
 // No firewall registration on Linux: the launcher only makes outgoing connections and
 // listens on loopback.
 void AuthorizeFirewall() {}
-
-// How long the closing launcher waits for its notice to reach the game clients.
-constexpr std::chrono::milliseconds kFarewellLimit{2000};
 
 void UseLauncherFolderAsWorkingFolder(const fs::path& Exe) {
   std::error_code ec;
@@ -253,12 +249,12 @@ int RunLauncher() {
     if (!process.App.TerminateRequested) loop.Run();
 
     activation.Set(nullptr, nullptr);
+    signals.cancel();
+    picture_requests.cancel();
     // The clients hear that the launcher closes while their connections still stand.
     app.NotifyClientsClosing();
     DeliverPendingNotices(
         io, [&manager] { return manager.PendingSends(); }, kFarewellLimit);
-    signals.cancel();
-    picture_requests.cancel();
     if (gate.Connected()) gate.Disconnect();
     // The window and the modules go before the application object: from here on it
     // reaches none of them (a late socket event finds no window to write to).

@@ -10,6 +10,9 @@
 
 namespace brevlin {
 
+// How long the closing launcher waits for its notice to reach the game clients.
+inline constexpr std::chrono::milliseconds kFarewellLimit{2000};
+
 // Turns `Io` until `Pending()` (bytes of notices not yet written) is zero, or `Limit`
 // passed: a client that does not read cannot hold the launcher open. True when
 // everything went out.

@@ -1,29 +1,12 @@
 // What the launcher shows, written line by line to a file for the tests and the demo that
-// drive it from outside: the status line's messages, the server tree once the server
-// list is in place, where the player would click, and the windows and questions as they
-// come and go. Switched on by the environment variable BREVLIN_STATE_LOG (a path);
-// BREVLIN_SCREENSHOT (a PNG path) adds a picture of the main window once start-up ended,
-// and SIGUSR1 then asks for a picture of all showing windows (NAME-1.png, NAME-2.png, ...).
+// drive it from outside: the status line's messages and the server tree once the server
+// list is in place. Switched on by the environment variable BREVLIN_STATE_LOG (a path);
+// BREVLIN_SCREENSHOT (a PNG path) adds a picture of the main window once start-up ended.
 //
-// A rectangle RECT is "x y w h" in screen pixels, what a pointer is moved to. Lines:
-//   status <type> <text>                 a message of the status line
-//   tree <group> / <server>              one server node, then
-//   node <group> / <server> RECT         its row, when it is on screen
-//   servers <0|1>                        the server list is (not) in place
-//   window <role> shown RECT             roles: main, newaccount, changepassword,
-//   window <role> hidden                   getbackpassword, setting, message
-//   control <class> RECT                 a button, tree or combobox of the main window,
-//                                          written each time the main window shows
-//   field <role> <name|n> RECT           a control of a dialog that takes the focus
-//                                          (edits by their order n, buttons by name),
-//                                          written right after "window <role> shown"
-//   buttons <0|1>                        the gate enabled or disabled the account buttons
-//   ask <caption> | <text>               a yes/no question is about to open
-//   message <caption> | <text>           a message box is about to open
-//   answer <role> <result>               a question or message box closed (yes, no, ok, ...)
-//   startup ended
-//   screenshot <path>, screenshot failed  the picture after start-up, and each picture
-//                                          SIGUSR1 asks for (with BREVLIN_SCREENSHOT set)
+// For the scripts that click (tests/e2e/lib/drive.sh) it also tells where things are and
+// what opens: a RECT is "x y w h" in screen pixels, where a pointer is moved to. Windows
+// go by role: main, newaccount, changepassword, getbackpassword, setting, message. Each
+// "tree" line is followed by "node <group> / <server> RECT" when that row is on screen.
 #pragma once
 
 #include <filesystem>
@@ -57,16 +40,28 @@ class StateLog {
   // Nothing is written when the variable is not set or the file cannot be opened.
   static std::unique_ptr<StateLog> FromEnvironment();
   void Status(TMessageType Type, std::string_view Text);
+  // "tree <group> / <server>" per node, then "servers <ok>".
   void ServerList(bool Ok, TuTreeView* Tree);
+  // "startup ended": the start-up chain is over (updates and embedded files done).
   void StartupEnded() { Line("startup ended"); }
+  // "screenshot <path>", or "screenshot failed"; also for each picture SIGUSR1 asks for
+  // (NAME-1.png, NAME-2.png, ... beside BREVLIN_SCREENSHOT).
   void Screenshot(bool Ok, const std::filesystem::path& File) {
     Line(Ok ? "screenshot " + File.string() : "screenshot failed");
   }
+  // "window <role> shown RECT" and "window <role> hidden".
   void WindowShown(std::string_view Role, const kit::Window& W);
   void WindowHidden(std::string_view Role);
+  // "control <class> RECT" per button, tree and combobox of the main window (each time
+  // it shows).
   void Controls(const TuCustomForm& Form);
+  // "field <role> <name> RECT" per control of a dialog that takes the focus, right after
+  // its "shown" line: edit boxes named by their order (0, 1, ...), buttons by name.
   void Fields(std::string_view Role, const kit::Window& W);
+  // "buttons <0|1>": the gate switched the account buttons off or on.
   void Buttons(bool Enabled) { Line(Enabled ? "buttons 1" : "buttons 0"); }
+  // "ask <caption> | <text>" before a yes/no question opens, "message <caption> | <text>"
+  // before a message box, "answer <role> <result>" (yes, no, ok, cancel, close) after.
   void Question(std::string_view Caption, std::string_view Text) { Said("ask", Caption, Text); }
   void Message(std::string_view Caption, std::string_view Text) { Said("message", Caption, Text); }
   void Answer(std::string_view Role, std::string_view Result);
