@@ -66,6 +66,7 @@ drive_wait '^node Demo / Dusk ' >/dev/null
 drive_mark
 drive_click_node 'Demo / Dusk'
 drive_wait '^buttons 1$' >/dev/null
+drive_wait '^status 0 服务器已连接' >/dev/null
 drive_wait_file "$work/world/gates/gate2.err" 'accepted a connection' >/dev/null
 check "the first gate was reached instead" bash -c "! grep -q 'accepted' '$work/world/gates/gate1.err'"
 
