@@ -175,7 +175,11 @@ XML
 }
 
 # A game folder the launcher accepts (Data with Vorgue.wzl, Map, Wav) whose game client
-# is the simulated one: it streams through the launcher's local resource service.
+# is the simulated one: it streams through the launcher's local resource service. Each
+# start of a game writes the launcher's built-in client (this build's brevlin-client-sim)
+# over Client.sh, so the script below only stands in until the first start; its output
+# goes to the launcher's. With BREVLIN_CLIENT_SIM_STAY set in the launcher's environment
+# the clients stay connected after their first image, as players' clients do.
 demo_world_game_folder() {
   local work=$1 bin=$2 game=$1/game
   mkdir -p "$game/Data" "$game/Map" "$game/Wav"

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
@@ -16,6 +18,7 @@
 #include "imagelib/library_synth.h"
 #include "mini/local_server.h"
 #include "mini_fixture.h"
+#include "support/run_loop.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -223,6 +226,63 @@ TEST_F(ClientSimFetchTest, ImagesTheLibraryDoesNotHaveAreNamedAndFailTheRun) {
     }
   }
 }
+
+#ifndef _WIN32
+// A client the launcher started, told to stay: after its image and the reload report it
+// keeps its connection (a playing client) until the launcher closes it, and hears the
+// notices meanwhile. The server here answers image parts only, as the launcher does.
+TEST(ClientSimStayTest, AStayingClientKeepsItsConnectionUntilTheLauncherCloses) {
+  asio::io_context io;
+  int reloads = 0;
+  TLocalServer server(io, TLocalServerEvents{[&](std::unique_ptr<TMiniResRequest> r) {
+                                               if (r->_Type == rqReloaded) {
+                                                 ++reloads;
+                                               } else {
+                                                 server.BoardCastIdent(kNoticeLibraryMerged, r->FileName.Text());
+                                               }
+                                             },
+                                             {},
+                                             {},
+                                             {}});
+  ASSERT_TRUE(server.Start("127.0.0.128", 0));
+
+  TempDir game;
+  std::filesystem::create_directories(game / "Data");
+  TSynthOptions o;
+  o.Images = 3;
+  SynthesizeLibrary(game / "Data" / "X.wzl", o);
+  const auto package = Package({WzlLibrary("Data/X.wzl", 3, {})}, {}, "pw");
+  game.Write("MiniVer.dat", std::string(package.begin(), package.end()));
+  std::vector<std::uint8_t> record(kClientLaunchInfoSize, 0);
+  record[kLaunchEnableMiniOffset] = 1;
+  const std::int32_t port = server.Port();
+  std::memcpy(record.data() + kLaunchLocalPortOffset, &port, sizeof port);
+
+  ProcessResult result;
+  std::thread client([&] {
+    result = RunProcess("/bin/sh", {"-c", "cd \"$1\" && BREVLIN_CLIENT_SIM_STAY=1 exec \"$0\" \"$2\"",
+                                    (BuildBinDir() / "brevlin-client-sim").string(), game.path().string(),
+                                    EncryptLaunchRecord(record.data(), record.size())});
+  });
+  // The reload is reported; a client that did not stay would now be gone, and would
+  // never hear what follows.
+  EXPECT_TRUE(RunUntil(
+      io, [&] { return reloads > 0; }, std::chrono::seconds(30)));
+  server.BoardCastIdent(kNoticeLauncherClosing);
+  EXPECT_TRUE(RunUntil(io, [&] { return server.PendingSends() == 0; }));
+  server.Stop();
+  client.join();
+
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  std::vector<std::string> events;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto j = nlohmann::json::parse(line);
+    events.push_back(j["event"].get<std::string>() + (j.contains("ident") ? " " + j["ident"].dump() : ""));
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"notice 10006", "fetched", "notice 10020", "closed"})) << result.out;
+}
+#endif
 
 TEST_F(ClientSimTest, NoServerMeansExitCodeOne) {  // nothing listens on port 1
   const auto r = Sim({"--port", "1", "--request", "part:Data/X.wzl:3"});

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -143,7 +144,8 @@ int main(int argc, char** argv) {
   app.add_option("--print-launch-record", printRecord, "Print the fields of a launch record as JSON and end");
   app.add_option("record", startRecord,
                  "The launch record alone, as the launcher starts a client: stream the first image of the "
-                 "version package in the current folder");
+                 "version package in the current folder (with BREVLIN_CLIENT_SIM_STAY set in the environment, "
+                 "then stay connected until the launcher closes)");
   app.add_option("--keys", keysFile, "Keys file instead of the built-in keys")->check(CLI::ExistingFile);
   app.add_option("--request", requests, "part:LIB:INDEX, file:NAME or sound:NAME (repeatable)");
   app.add_flag("--important", options.Important, "Mark the requests urgent");
@@ -201,6 +203,9 @@ int main(int argc, char** argv) {
       options.Port = static_cast<std::uint16_t>(fields.LocalPort);
       options.GameDir = game;
       options.ReportReload = true;
+      // The launcher hands its clients nothing but the record; a test that needs clients
+      // that keep running (to fill MaxClient, to be told the launcher closes) says so here.
+      options.StayConnected = std::getenv("BREVLIN_CLIENT_SIM_STAY") != nullptr;
       return RunFetch(options, first, std::chrono::milliseconds(timeoutMs));
     }
     if (!launchRecord.empty()) {

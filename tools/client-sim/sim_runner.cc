@@ -123,6 +123,12 @@ class TSimRun {
     });
   }
 
+  // No more ends by time: only the launcher closing the connection ends the run.
+  void StayUntilClosed() {
+    FRetryTimer.cancel();
+    FEndTimer.cancel();
+  }
+
   void Stop() {
     FRetryTimer.cancel();
     FEndTimer.cancel();
@@ -274,12 +280,31 @@ int RunFetch(const TSimOptions& Options, const std::vector<TWant>& Wants, std::c
   const auto start = SteadyClock::now();
   auto finished = start;
   bool complete = Wants.empty();
+  bool reported = false;
+  const auto report = [&] {
+    if (!complete) finished = SteadyClock::now();
+    std::size_t missing = run.PendingCount();
+    for (const auto& q : queues) missing += q.size();
+    nlohmann::json summary = {
+        {"event", "fetched"},         {"images", Wants.size()},
+        {"missing", missing},         {"absent", Absent},
+        {"clients", Options.Clients}, {"requests", run.Requests},
+        {"notices", run.Notices},     {"elapsed_ms", std::round(MsSince(start, finished) * 100) / 100}};
+    summary.update(LatencySummary(run.Latencies));
+    run.Print(summary);
+    reported = true;
+  };
   run.OnAnswered = [&](std::size_t client) {
     askNext(client);
-    if (run.PendingCount() > 0) return;
+    if (complete || run.PendingCount() > 0) return;
     complete = true;
     finished = SteadyClock::now();
-    run.Stop();
+    if (!Options.StayConnected) {
+      run.Stop();
+      return;
+    }
+    report();
+    run.StayUntilClosed();
   };
   for (std::size_t client = 0; client < queues.size(); ++client) {
     const std::size_t first = InFlight > 0 ? static_cast<std::size_t>(InFlight) : queues[client].size();
@@ -290,16 +315,7 @@ int RunFetch(const TSimOptions& Options, const std::vector<TWant>& Wants, std::c
     run.StopAfter(Timeout, {});
     run.Io.run();
   }
-  if (!complete) finished = SteadyClock::now();
-  std::size_t missing = run.PendingCount();
-  for (const auto& q : queues) missing += q.size();
-  nlohmann::json summary = {
-      {"event", "fetched"},         {"images", Wants.size()},
-      {"missing", missing},         {"absent", Absent},
-      {"clients", Options.Clients}, {"requests", run.Requests},
-      {"notices", run.Notices},     {"elapsed_ms", std::round(MsSince(start, finished) * 100) / 100}};
-  summary.update(LatencySummary(run.Latencies));
-  run.Print(summary);
+  if (!reported) report();
   return complete && Absent == 0 ? 0 : 1;
 }
 

@@ -44,6 +44,9 @@ struct TSimOptions {
   // A want still missing this long after it was last asked for is asked for again.
   std::chrono::milliseconds RetryAfter{2000};
   bool PrintNotices = true;
+  // Fetch: once everything came, stay connected as a playing client does (its notices
+  // still printed) until the launcher closes the connection.
+  bool StayConnected = false;
   std::function<void(const nlohmann::json&)> Print;
 };
 

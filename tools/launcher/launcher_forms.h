@@ -43,6 +43,7 @@ class LauncherForms {
 
   kit::Window& NewAccountWindow() { return FNewAccount.form; }
   kit::Window& ChangePasswordWindow() { return FChangePassword.form; }
+  kit::Window& GetBackPasswordWindow() { return FGetBackPassword.form; }
   kit::Window& SettingWindow() { return FSetting.form; }
 
  private:

@@ -7,8 +7,10 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
 
 #include "app/client_app.h"
@@ -27,10 +29,12 @@
 #include "launcher_windows.h"
 #include "log/logger.h"
 #include "mini/resource_fetcher.h"
+#include "notice_delivery.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/process_id.h"
 #include "platform/single_instance.h"
+#include "screen_picture.h"
 #include "state_log.h"
 #include "ui/forms/backdrop.h"
 #include "ui/forms/dir_choose_form.h"
@@ -38,6 +42,7 @@
 #include "ui/kit/font.h"
 #include "ui/kit/image.h"
 #include "ui/skin/main_form.h"
+#include "window_watch.h"
 
 namespace brevlin {
 namespace {
@@ -148,7 +153,7 @@ int RunLauncher() {
       if (state_log) state_log->ServerList(ok, app_ptr != nullptr ? app_ptr->TreeView() : nullptr);
     };
     TLauncherServices services(process.Launcher, manager, settings);
-    KitAppDialogs dialogs(loop, app_ptr, process.Launcher.Game);
+    KitAppDialogs dialogs(loop, app_ptr, process.Launcher.Game, state_log.get());
 
     ClientAppLinks links{loop,
                          platform::SystemClock(),
@@ -181,7 +186,8 @@ int RunLauncher() {
     process.Skin.AppIntf = &app;
 
     MainWindowServerViews views(app);
-    TGateSession gate(io, app, views, process.Launcher.Selected);
+    LoggedGateHost gate_host(app, state_log.get());
+    TGateSession gate(io, gate_host, views, process.Launcher.Selected);
     app.SetGateSession(&gate);
     TMiniResourceService resources(manager);
     TGameLauncher game(process.Launcher, app.ServerInfo(), app, resources, {exe.parent_path(), {}, {}});
@@ -192,6 +198,12 @@ int RunLauncher() {
     LauncherForms dialog_forms({loop, platform::SystemClock(), gate, folder_context, GetDisplayModes(host.get()),
                                 GetSettingFileName(platform::TempFolder(), title)});
     dialogs.SetForms(&dialog_forms);
+    if (state_log) {
+      WatchDialog(dialog_forms.NewAccountWindow(), "newaccount", *state_log);
+      WatchDialog(dialog_forms.ChangePasswordWindow(), "changepassword", *state_log);
+      WatchDialog(dialog_forms.GetBackPasswordWindow(), "getbackpassword", *state_log);
+      WatchDialog(dialog_forms.SettingWindow(), "setting", *state_log);
+    }
 
     // The backdrop runs the game-client watch and carries the main window.
     forms::TSplashForm_Login_Kaplo backdrop(
@@ -203,6 +215,7 @@ int RunLauncher() {
     backdrop.SetMainForm(&form);
     app.SetBackdrop(&backdrop);
     form.OnCloseRequest = [&app](kit::Window&) { app.CloseLauncher(); };
+    if (state_log) WatchWindow(form, "main", *state_log, [&] { state_log->Controls(form); });
     form.FormCreate({exe, config.SkinOffset, config.SkinSize, KeySet::Builtin().skin});
     backdrop.Show();
     activation.Set(&loop, &app);
@@ -211,10 +224,37 @@ int RunLauncher() {
     signals.async_wait([&loop](const std::error_code& ec, int) {
       if (!ec) loop.Quit();
     });
+    // SIGUSR1 asks for a picture of every showing window (the demo's steps): the n-th
+    // goes beside the start-up picture as NAME-n.png. Windows has no such signal.
+    asio::signal_set picture_requests(io);
+#ifdef SIGUSR1
+    std::function<void()> await_picture_request;
+    int pictures_taken = 0;
+    if (state_log && !screenshot_file.empty()) {
+      picture_requests.add(SIGUSR1);
+      await_picture_request = [&] {
+        picture_requests.async_wait([&](const std::error_code& ec, int) {
+          if (ec) return;
+          fs::path file = screenshot_file;
+          file.replace_filename(screenshot_file.stem().string() + "-" + std::to_string(++pictures_taken) +
+                                screenshot_file.extension().string());
+          const kit::Image picture = PictureOfWindows(WindowsOnScreen(loop, &form));
+          state_log->Screenshot(!picture.empty() && kit::WritePng(picture, file), file);
+          await_picture_request();
+        });
+      };
+      await_picture_request();
+    }
+#endif
     if (!process.App.TerminateRequested) loop.Run();
 
     activation.Set(nullptr, nullptr);
     signals.cancel();
+    picture_requests.cancel();
+    // The clients hear that the launcher closes while their connections still stand.
+    app.NotifyClientsClosing();
+    DeliverPendingNotices(
+        io, [&manager] { return manager.PendingSends(); }, kFarewellLimit);
     if (gate.Connected()) gate.Disconnect();
     // The window and the modules go before the application object: from here on it
     // reaches none of them (a late socket event finds no window to write to).

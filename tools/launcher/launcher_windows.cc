@@ -8,6 +8,7 @@
 #include "ui/kit/message_box.h"
 #include "ui/skin/main_form.h"
 #include "ui/skin/skin_controls.h"
+#include "window_watch.h"
 
 namespace brevlin {
 
@@ -20,18 +21,48 @@ std::string BoxText(std::string_view Text) {
   return out;
 }
 
+std::string_view ResultName(kit::ModalResult Result) {
+  switch (Result) {
+    case kit::ModalResult::kOk:
+      return "ok";
+    case kit::ModalResult::kYes:
+      return "yes";
+    case kit::ModalResult::kNo:
+      return "no";
+    case kit::ModalResult::kClose:
+      return "close";
+    case kit::ModalResult::kCancel:
+      return "cancel";
+    case kit::ModalResult::kNone:
+      break;
+  }
+  return "none";
+}
+
 }  // namespace
 
 const kit::Window* KitAppDialogs::Owner() const { return FApp != nullptr ? FApp->MainForm() : nullptr; }
 
+kit::ModalResult KitAppDialogs::RunBox(const std::string& Text, const std::string& Caption, kit::MessageButtons Buttons,
+                                       kit::MessageIcon Icon) {
+  kit::MessageDialog box(FLoop, Text, Caption, Buttons, Icon);
+  if (Owner() != nullptr) box.CenterOver(*Owner());
+  if (FLog != nullptr) WatchDialog(box, "message", *FLog);
+  const kit::ModalResult result = box.ShowModal();
+  if (FLog != nullptr) FLog->Answer("message", ResultName(result));
+  return result;
+}
+
 bool KitAppDialogs::AskYesNo(std::string_view Caption, std::string_view Text) {
-  return kit::ShowMessageBox(FLoop, Owner(), BoxText(Text), std::string(Caption), kit::MessageButtons::kYesNo,
-                             kit::MessageIcon::kWarning) == kit::ModalResult::kYes;
+  if (FLog != nullptr) FLog->Question(Caption, Text);
+  return RunBox(BoxText(Text), std::string(Caption), kit::MessageButtons::kYesNo, kit::MessageIcon::kWarning) ==
+         kit::ModalResult::kYes;
 }
 
 void KitAppDialogs::ShowMessageBox(std::string_view Caption, std::string_view Text, TMsgBoxIcon Icon) {
-  kit::ShowMessageBox(FLoop, Owner(), BoxText(Text), std::string(Caption), kit::MessageButtons::kOk,
-                      Icon == miError ? kit::MessageIcon::kError : kit::MessageIcon::kNone);
+  if (FLog != nullptr) FLog->Message(Caption, Text);
+  RunBox(BoxText(Text), std::string(Caption), kit::MessageButtons::kOk,
+         Icon == miError ? kit::MessageIcon::kError : kit::MessageIcon::kNone);
 }
 
 void KitAppDialogs::ShowNewAccount(const TServerInfo& ServerInfo, int, int, int, int) {

@@ -3,20 +3,24 @@
 // gate reads (the tree's node under the mouse, the combobox's selection).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "app/client_app.h"
 #include "app/client_app_links.h"
 #include "gate/gate_host.h"
 #include "launcher_forms.h"
+#include "state_log.h"
 #include "ui/kit/event_loop.h"
+#include "ui/kit/message_box.h"
 
 namespace brevlin {
 
 class KitAppDialogs : public IAppDialogs {
  public:
-  KitAppDialogs(kit::EventLoop& Loop, TuClientApp*& App, TGameSettings& Settings)
-      : FLoop(Loop), FApp(App), FSettings(Settings) {}
+  // `Log` (may be null) hears of every question and message box.
+  KitAppDialogs(kit::EventLoop& Loop, TuClientApp*& App, TGameSettings& Settings, StateLog* Log = nullptr)
+      : FLoop(Loop), FApp(App), FSettings(Settings), FLog(Log) {}
   // The dialog windows come after the gate session, which comes after the application
   // object; until then (and after they are gone) the openers do nothing.
   void SetForms(LauncherForms* Forms) { FForms = Forms; }
@@ -30,9 +34,12 @@ class KitAppDialogs : public IAppDialogs {
 
  private:
   const kit::Window* Owner() const;
+  kit::ModalResult RunBox(const std::string& Text, const std::string& Caption, kit::MessageButtons Buttons,
+                          kit::MessageIcon Icon);
   kit::EventLoop& FLoop;
   TuClientApp*& FApp;
   TGameSettings& FSettings;
+  StateLog* FLog;
   LauncherForms* FForms = nullptr;
 };
 
