@@ -5,8 +5,6 @@
 
 namespace brevlin::platform {
 
-void ShowPlainMessage(std::string_view utf8_text) {
-  MessageBoxW(nullptr, WideFromUtf8(utf8_text).c_str(), L"", MB_OK);
-}
+void ShowPlainMessage(std::string_view utf8_text) { MessageBoxW(nullptr, WideFromUtf8(utf8_text).c_str(), L"", MB_OK); }
 
 }  // namespace brevlin::platform
