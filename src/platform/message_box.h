@@ -1,4 +1,5 @@
-// A message for the player before any window of the launcher exists.
+// A message for the player where the launcher's own windows cannot show it: before they
+// exist, or when they cannot be made.
 #pragma once
 
 #include <string_view>

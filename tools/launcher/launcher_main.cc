@@ -5,7 +5,6 @@
 #include <asio/io_context.hpp>
 #include <asio/signal_set.hpp>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -113,11 +112,11 @@ int RunLauncher() {
   std::string error;
   std::unique_ptr<kit::Host> host = CreateWindowHost(&error);
   if (!host) {
-    std::fprintf(stderr, "brevlin: %s\n", error.c_str());
+    platform::ShowPlainMessage("brevlin: " + error);
     return 0;
   }
   if (kit::FontLibrary::Instance().Default() == nullptr) {
-    std::fprintf(stderr, "brevlin: no font with Chinese characters found\n");
+    platform::ShowPlainMessage("brevlin: no font with Chinese characters found");
     return 0;
   }
   asio::io_context io;
@@ -252,7 +251,7 @@ int main() {
   try {
     return brevlin::RunLauncher();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "brevlin: %s\n", e.what());
+    brevlin::platform::ShowPlainMessage(std::string("brevlin: ") + e.what());
     return 0;
   }
 }
