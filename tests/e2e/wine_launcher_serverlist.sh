@@ -11,6 +11,7 @@ set -euo pipefail
 launcher=$1 pack=$2 skin=$3
 font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../scripts/lib/python-site.sh"
 
 # First the checks, then the same script again on a display of its own (wine_xvfb.sh sets
 # BREVLIN_WINE_RUN and ends the Wine server before the display goes).
@@ -54,16 +55,8 @@ cat >"$work/serverinfo.xml" <<'XML'
   </ServerList>
 </TServerInfo>
 XML
-: >"$work/site.log"
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/site.log" 2>&1 &
-site_pid=$!
-port=
-for _ in $(seq 1 100); do
-  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/site.log" | head -1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the loopback site did not start"; cat "$work/site.log"; exit 1; }
+serve_site_python "$work/site" "$work/site.log" || exit 1
+site_pid=$SITE_PID port=$SITE_PORT
 "$pack" serverinfo encode "$work/serverinfo.xml" >"$work/site/list.txt"
 cat >"$work/config.json" <<JSON
 {"ConfigTitle": "wine-e2e-$$", "ServerListURL": "http://127.0.0.1:$port/list.txt"}
@@ -93,6 +86,14 @@ kill -0 $pid 2>/dev/null && first_alive=1
 
 # The request to close: WM_CLOSE to the launcher's windows, as the task manager sends it.
 "$BREVLIN_WINE_RUN" taskkill /im brevlin.exe >/dev/null 2>&1 || true
+for _ in $(seq 1 300); do
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 $pid 2>/dev/null; then
+  echo "the launcher did not end when asked to close"
+  kill $pid 2>/dev/null || true
+fi
 rc=0
 wait $pid || rc=$?
 echo "exit $rc" >>"$state"
