@@ -26,7 +26,7 @@ struct TSpawnResult {
   int SystemError = 0;   // errno / GetLastError when not started
 };
 
-// Starts the program with the launcher's environment. Windows: handles are inherited.
+// Starts the program with the launcher's environment. Windows: no handle is inherited.
 // Linux: only the standard streams are.
 TSpawnResult SpawnClient(const TSpawnRequest& Request);
 

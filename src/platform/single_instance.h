@@ -17,6 +17,10 @@
 
 namespace brevlin::platform {
 
+// The window class a later start looks for on Windows: the launcher's window that
+// carries the backdrop is filed under it.
+inline constexpr char kActivatedWindowClass[] = "TSplashForm_Login_Kaplo";
+
 // "_Tavo_LOGIN_" followed by the title, the name every start with that title agrees on.
 std::string InstanceName(std::string_view title);
 

@@ -3,7 +3,7 @@
 # starts such programs through $BREVLIN_WINE_RUN (scripts/wine-run). Windowed programs get
 # a Wine prefix of their own (wine-ui in the working folder), so that they never share a
 # Wine server, and with it a desktop process, with the console tests that run without a
-# display.
+# display. The display has 24-bit colour unless BREVLIN_XVFB_DEPTH names another depth.
 #   wine_xvfb.sh PROGRAM.exe [ARGS...] | wine_xvfb.sh SCRIPT [ARGS...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -32,4 +32,4 @@ rc=0
 WINEPREFIX="$BREVLIN_WINEPREFIX" wineserver -k 2>/dev/null || true
 exit $rc
 INNER
-timeout 170 xvfb-run -a -s "-screen 0 1024x768x24" bash "$inner" "$@"
+timeout 170 xvfb-run -a -s "-screen 0 1024x768x${BREVLIN_XVFB_DEPTH:-24}" bash "$inner" "$@"

@@ -5,11 +5,11 @@
 #include <asio/io_context.hpp>
 #include <asio/signal_set.hpp>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -31,6 +31,9 @@
 #include "mini/resource_fetcher.h"
 #include "notice_delivery.h"
 #include "platform/clock.h"
+#include "platform/color_depth.h"
+#include "platform/firewall.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/process_id.h"
 #include "platform/single_instance.h"
@@ -38,11 +41,11 @@
 #include "state_log.h"
 #include "ui/forms/backdrop.h"
 #include "ui/forms/dir_choose_form.h"
-#include "ui/hosts/sdl_host.h"
 #include "ui/kit/font.h"
 #include "ui/kit/image.h"
 #include "ui/skin/main_form.h"
 #include "window_watch.h"
+#include "window_host.h"
 
 namespace brevlin {
 namespace {
@@ -75,13 +78,22 @@ class ActivationTarget {
   TuClientApp* FApp = nullptr;
 };
 
-// The display's colour depth is the window system's business on Linux: nothing to repair.
-// The step keeps its place before the game-folder check.
-void CheckDisplayColorDepth() {}
+// A display the system refuses to set to 32-bit colour is reported with the refusal
+// code; the launcher starts all the same.
+void CheckDisplayColorDepth() {
+  if (const std::optional<long> refused = platform::RepairColorDepth()) {
+    platform::ShowPlainMessage(
+        "由于您的显示器颜色位数被非法篡改,且尝试修正失败,游戏无法开启\r\n请您手动修改颜色位数为32位真彩色!"
+        "\r\n错误原因:" +
+        std::to_string(*refused));
+  }
+}
 
-// No firewall registration on Linux: the launcher only makes outgoing connections and
-// listens on loopback.
-void AuthorizeFirewall() {}
+// Only a launcher that runs from the game folder is the one the player keeps: a copy
+// elsewhere does not get a firewall entry.
+void AuthorizeFirewall(const fs::path& Exe, const fs::path& HomePath) {
+  if (Exe.parent_path() / "" == HomePath / "") platform::AuthorizeFirewall("TavoLogin", Exe);
+}
 
 void UseLauncherFolderAsWorkingFolder(const fs::path& Exe) {
   std::error_code ec;
@@ -102,13 +114,13 @@ int RunLauncher() {
   CheckDisplayColorDepth();
 
   std::string error;
-  auto host = platform::SdlHost::Create(&error);
+  std::unique_ptr<kit::Host> host = CreateWindowHost(&error);
   if (!host) {
-    std::fprintf(stderr, "brevlin: %s\n", error.c_str());
+    platform::ShowPlainMessage("brevlin: " + error);
     return 0;
   }
   if (kit::FontLibrary::Instance().Default() == nullptr) {
-    std::fprintf(stderr, "brevlin: no font with Chinese characters found\n");
+    platform::ShowPlainMessage("brevlin: no font with Chinese characters found");
     return 0;
   }
   asio::io_context io;
@@ -132,7 +144,7 @@ int RunLauncher() {
   }
 
   StartLogging();
-  AuthorizeFirewall();
+  AuthorizeFirewall(exe, process.Launcher.HomePath);
   {
     // The application objects, the modules they reach and the windows; they go in the
     // reverse order at the end of this block.
@@ -170,7 +182,7 @@ int RunLauncher() {
     screenshot.OnTimer = [&] {
       screenshot.Stop();
       TMainForm* main = app_ptr != nullptr ? app_ptr->MainForm() : nullptr;
-      auto picture = main != nullptr ? host->Capture(main->host_window().id()) : std::nullopt;
+      auto picture = main != nullptr ? CaptureWindow(*host, main->host_window().id()) : std::nullopt;
       state_log->Screenshot(picture && kit::WritePng(*picture, screenshot_file), screenshot_file);
     };
     if (state_log) {
@@ -278,7 +290,7 @@ int main() {
   try {
     return brevlin::RunLauncher();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "brevlin: %s\n", e.what());
+    brevlin::platform::ShowPlainMessage(std::string("brevlin: ") + e.what());
     return 0;
   }
 }

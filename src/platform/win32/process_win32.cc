@@ -17,7 +17,9 @@ TSpawnResult SpawnClient(const TSpawnRequest& Request) {
   PROCESS_INFORMATION info{};
   std::string commandLine = Request.CommandLine;
   const std::string folder = Request.Folder.string();
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+  // Nothing of the launcher's is handed down: the client needs none of its handles, and an
+  // inherited one (a log file, a socket) would stay open for as long as the client runs.
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
     return {false, 0, static_cast<int>(GetLastError())};
   }

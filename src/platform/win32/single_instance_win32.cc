@@ -8,12 +8,9 @@ namespace brevlin::platform {
 
 namespace {
 
-// The backdrop window is the application's main window; its class names it.
-constexpr char kBackdropClass[] = "TSplashForm_Login_Kaplo";
-
 BOOL CALLBACK ActivateBackdrop(HWND window, LPARAM) {
   char name[100] = {};
-  if (GetClassNameA(window, name, sizeof name) > 0 && lstrcmpA(name, kBackdropClass) == 0) {
+  if (GetClassNameA(window, name, sizeof name) > 0 && lstrcmpA(name, kActivatedWindowClass) == 0) {
     ShowWindow(window, SW_SHOWNORMAL);
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);

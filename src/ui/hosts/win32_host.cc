@@ -33,6 +33,19 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return HandleWindowMessage(*state->host, *state, hwnd, msg, wp, lp);
 }
 
+// The kit's windows, under the host's class or one a window asks for; a class already
+// registered (by another host in the same process, or an earlier window) is fine.
+bool RegisterWindowClass(const wchar_t* name) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  wc.lpszClassName = name;
+  return RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kMsgCall) {
     (*reinterpret_cast<const std::function<void()>*>(lp))();
@@ -124,15 +137,7 @@ std::unique_ptr<Win32Host> Win32Host::Create(std::string* error) {
   auto result = started.get_future();
   impl.thread = std::thread([&impl, &started] {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    wc.lpszClassName = kWindowClass;
-    // A second host in the same process finds the class registered: that is fine.
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    if (!RegisterWindowClass(kWindowClass)) {
       started.set_value("cannot register the window class");
       return;
     }
@@ -208,9 +213,11 @@ std::unique_ptr<kit::HostWindow> Win32Host::NewWindow(const kit::WindowSpec& spe
     state->id = impl_->next_id++;
   }
   const std::wstring title = Widen(spec.title);
+  const std::wstring class_name = spec.system_class.empty() ? std::wstring(kWindowClass) : Widen(spec.system_class);
   Win32Window::State* raw = state.get();
   RunOnMessageThread([&] {
-    raw->hwnd = CreateWindowExW(raw->ex_style, kWindowClass, title.c_str(), raw->style, outer.left, outer.top,
+    if (!RegisterWindowClass(class_name.c_str())) return;
+    raw->hwnd = CreateWindowExW(raw->ex_style, class_name.c_str(), title.c_str(), raw->style, outer.left, outer.top,
                                 outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), raw);
     if (raw->hwnd) {

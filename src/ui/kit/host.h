@@ -24,6 +24,9 @@ struct WindowSpec {
   bool borderless = true;
   bool top_most = false;
   bool centered = false;  // ignore bounds.x/y and centre on the screen
+  // The class the window system files the window under, for programs that look for it
+  // (Win32); empty: the host's own. Hosts without window classes ignore it.
+  std::string system_class;
 };
 
 struct DisplayMode {

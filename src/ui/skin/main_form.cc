@@ -5,6 +5,7 @@
 
 #include "log/logger.h"
 #include "model/server_items.h"
+#include "platform/single_instance.h"
 #include "ui/skin/skin_builder.h"
 #include "ui/skin/skin_buttons.h"
 #include "ui/skin/skin_controls.h"
@@ -22,6 +23,9 @@ kit::WindowSpec DesignTimeSpec() {
   spec.bounds = {0, 0, 867, 461};
   spec.borderless = true;
   spec.centered = true;
+  // The backdrop is drawn into this window, so this is the window a later start of the
+  // launcher brings to the front.
+  spec.system_class = platform::kActivatedWindowClass;
   return spec;
 }
 
