@@ -51,11 +51,10 @@ TEST(WindowShape, SolidPixelsAreThoseNotInTheKeyAndTheRectanglesCoverExactlyThem
     const char* name;
     std::vector<Rect> holes;
   };
-  for (const Case& c : {Case{"no hole", {}},
-                        Case{"all hole", {{0, 0, 16, 9}}},
-                        Case{"hole in the middle", {{4, 3, 5, 2}}},
-                        Case{"holes at the edges and corners", {{0, 0, 1, 1}, {15, 0, 1, 9}, {0, 8, 16, 1}}},
-                        Case{"single pixels", {{3, 3, 1, 1}, {5, 3, 1, 1}, {4, 4, 1, 1}}}}) {
+  for (const Case& c :
+       {Case{"no hole", {}}, Case{"all hole", {{0, 0, 16, 9}}}, Case{"hole in the middle", {{4, 3, 5, 2}}},
+        Case{"holes at the edges and corners", {{0, 0, 1, 1}, {15, 0, 1, 9}, {0, 8, 16, 1}}},
+        Case{"single pixels", {{3, 3, 1, 1}, {5, 3, 1, 1}, {4, 4, 1, 1}}}}) {
     SCOPED_TRACE(c.name);
     Image frame(16, 9);
     Canvas canvas(frame);
