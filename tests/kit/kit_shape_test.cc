@@ -96,6 +96,34 @@ TEST(WindowShape, ARescanReadsWholeRowsAndTellsWhetherAnythingChanged) {
   ExpectShapeMatches(shape, bigger, key);
 }
 
+TEST(WindowShape, ARescanFollowsEveryKindOfChangeInARow) {
+  // Row 4 starts as three runs: [0, 4), [6, 10), [12, 16).
+  const Pixel key = Premultiply(kKey);
+  struct Case {
+    const char* name;
+    Rect paint;
+    Color color;
+    bool changes;
+  };
+  for (const Case& c :
+       {Case{"the same again", {0, 4, 4, 1}, kInk, false}, Case{"the last hole filled", {10, 4, 2, 1}, kInk, true},
+        Case{"the last run gone", {12, 4, 4, 1}, kKey, true}, Case{"a hole in the last run", {14, 4, 1, 1}, kKey, true},
+        Case{"the first run shorter", {3, 4, 1, 1}, kKey, true},
+        Case{"another solid colour", {7, 4, 2, 1}, kInk.Mix(kKey, 128), false},
+        Case{"a hole narrower", {5, 4, 1, 1}, kInk, true}, Case{"all holes", {0, 4, 16, 1}, kKey, true}}) {
+    SCOPED_TRACE(c.name);
+    Image frame(16, 9);
+    Canvas canvas(frame);
+    canvas.FillRect({0, 0, 16, 9}, kInk);
+    canvas.FillRect({4, 4, 2, 1}, kKey);
+    canvas.FillRect({10, 4, 2, 1}, kKey);
+    WindowShape shape(frame, key);
+    canvas.FillRect(c.paint, c.color);
+    EXPECT_EQ(shape.Rescan(frame, key, c.paint), c.changes);
+    ExpectShapeMatches(shape, frame, key);
+  }
+}
+
 class KeyedWindowTest : public KitTest {
  protected:
   // A window in the key colour with a picture that has a hole at (20, 17)..(30, 23).

@@ -28,17 +28,32 @@ bool WindowShape::Rescan(const Image& frame, Pixel key, Rect rows) {
 }
 
 bool WindowShape::ScanRow(const Image& frame, Pixel key, int y) {
+  // Most rescans find the row as it was: compare run by run and build a new row only
+  // from the first difference on.
+  std::vector<Span>& old = rows_[static_cast<std::size_t>(y)];
   std::vector<Span> runs;
+  std::size_t same = 0;
+  bool differs = false;
   const Pixel* pixels = frame.row(y);
   for (int x = 0; x < width_;) {
     while (x < width_ && pixels[x] == key) ++x;
     if (x == width_) break;
     const int begin = x;
     while (x < width_ && pixels[x] != key) ++x;
-    runs.push_back({begin, x});
+    const Span run{begin, x};
+    if (!differs && same < old.size() && old[same] == run) {
+      ++same;
+      continue;
+    }
+    if (!differs) runs.assign(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(same));
+    differs = true;
+    runs.push_back(run);
   }
-  std::vector<Span>& old = rows_[static_cast<std::size_t>(y)];
-  if (runs == old) return false;
+  if (!differs) {
+    if (same == old.size()) return false;
+    old.resize(same);  // runs at the end are gone
+    return true;
+  }
   old = std::move(runs);
   return true;
 }
