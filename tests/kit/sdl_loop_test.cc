@@ -129,14 +129,17 @@ TEST_F(SdlLoopTest, AKeyedWindowLetsThePointerThroughItsHoles) {
   block->SetBounds({20, 20, 40, 30});
   keyed.AddChild(std::move(block));
   keyed.SetKeyColor(kFaceColor);
-  keyed.Show();
-  ASSERT_TRUE(TurnUntil(
-                  *loop, [&] { return keyed.shape().width() == 160; }, 5s)
-                  .done);
-
   const SDL_SysWMinfo info = XInfo(keyed);
   ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
   Display* display = info.info.x11.display;
+  // Cut before it is mapped: it never shows as a rectangle.
+  keyed.Show();
+  int count = 0, ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(display, info.info.x11.window, ShapeBounding, &count, &ordering);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(std::tuple(rects[0].x, rects[0].y, rects[0].width, rects[0].height), std::tuple(20, 20, 40, 30));
+  XFree(rects);
+
   const ::Window root = DefaultRootWindow(display);
   const unsigned long behind = XWindow();
   const unsigned long front = info.info.x11.window;
@@ -159,12 +162,6 @@ TEST_F(SdlLoopTest, AKeyedWindowLetsThePointerThroughItsHoles) {
   for (const Case& c : cases) {
     EXPECT_EQ(window_under(c.p), c.solid ? front : behind) << c.p.x << "," << c.p.y;
   }
-
-  int count = 0, ordering = 0;
-  XRectangle* rects = XShapeGetRectangles(display, front, ShapeBounding, &count, &ordering);
-  ASSERT_EQ(count, 1);
-  EXPECT_EQ(std::tuple(rects[0].x, rects[0].y, rects[0].width, rects[0].height), std::tuple(20, 20, 40, 30));
-  XFree(rects);
 
   // Without the key the window is whole again.
   keyed.SetKeyColor(std::nullopt);

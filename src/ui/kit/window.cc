@@ -56,8 +56,10 @@ void Window::SetTitle(const std::string& title) {
 void Window::Show() {
   if (visible()) return;
   Widget::visible_ = true;
-  host_->SetVisible(true);
   InvalidateRect(ClientRect());
+  // A keyed window is cut before it first appears, so that it never shows as a rectangle.
+  if (key_) PaintIfDirty();
+  host_->SetVisible(true);
   if (OnShow) OnShow(*this);
 }
 
