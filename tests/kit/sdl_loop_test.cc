@@ -18,6 +18,7 @@
 #include <asio/write.hpp>
 
 #include "platform/clock.h"
+#include "support/keyed_window.h"
 #include "support/wall_clock_loop.h"
 #include "ui/hosts/sdl_host.h"
 #include "ui/kit/window.h"
@@ -122,13 +123,9 @@ TEST_F(SdlLoopTest, AnIdleWindowWithAConnectedSocketSleeps) {
 TEST_F(SdlLoopTest, AKeyedWindowLetsThePointerThroughItsHoles) {
   // Over the fixture's window, which lies behind it: the key colour all round a solid
   // block at (20, 20)..(60, 50).
-  Window keyed(*loop, WindowSpec{"keyed", {100, 100, 160, 90}, true, false, false});
-  keyed.SetColor(kFaceColor);
-  auto block = std::make_unique<Widget>();
-  block->SetColor(Color::Rgb(200, 30, 30));
-  block->SetBounds({20, 20, 40, 30});
-  keyed.AddChild(std::move(block));
-  keyed.SetKeyColor(kFaceColor);
+  auto keyed_window =
+      testing::KeyedWindowWithBlock(*loop, {"keyed", {100, 100, 160, 90}, true, false, false}, {20, 20, 40, 30});
+  Window& keyed = *keyed_window;
   const SDL_SysWMinfo info = XInfo(keyed);
   ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
   Display* display = info.info.x11.display;

@@ -14,6 +14,7 @@
 #include <asio/steady_timer.hpp>
 
 #include "platform/clock.h"
+#include "support/keyed_window.h"
 #include "support/wall_clock_loop.h"
 #include "ui/hosts/win32_host.h"
 #include "ui/kit/button.h"
@@ -356,7 +357,7 @@ bool PollUntil(EventLoop& loop, Pred done) {
 
 TEST_F(Win32HostTest, AKeyedWindowShowsAndLetsThroughWhatLiesBehindItsHoles) {
   const Pixel back = Premultiply(Color::Rgb(30, 60, 90));
-  const Pixel red = Premultiply(Color::Rgb(200, 20, 20));
+  const Pixel red = Premultiply(brevlin::testing::kKeyedBlockColor);
   // Over the fixture's window, clear of its widgets: the key colour all round a solid
   // block at (20, 20)..(60, 40).
   const Rect over{250, 180, 100, 60};
@@ -369,13 +370,9 @@ TEST_F(Win32HostTest, AKeyedWindowShowsAndLetsThroughWhatLiesBehindItsHoles) {
                         {{19, 30}, false}, {{60, 30}, false}, {{90, 50}, false}};
   for (bool borderless : {true, false}) {
     SCOPED_TRACE(borderless ? "borderless" : "framed");
-    Window keyed(*loop, WindowSpec{"keyed", over, borderless, false, false});
-    keyed.SetColor(kFaceColor);
-    auto block = std::make_unique<Widget>();
-    block->SetColor(Color::Rgb(200, 20, 20));
-    block->SetBounds({20, 20, 40, 20});
-    keyed.AddChild(std::move(block));
-    keyed.SetKeyColor(kFaceColor);
+    auto keyed_window =
+        testing::KeyedWindowWithBlock(*loop, {"keyed", over, borderless, false, false}, {20, 20, 40, 20});
+    Window& keyed = *keyed_window;
     keyed.Show();
     HWND front = static_cast<HWND>(dynamic_cast<platform::Win32Window&>(keyed.host_window()).native_handle());
     ASSERT_TRUE(TurnUntil(
