@@ -1,6 +1,9 @@
 // Frames of the UI kit: an 867 x 461 window (the main window's size) with 30 widgets of
 // every kind, drawn on the offscreen host. Goal: a full frame well under a 60 Hz frame
 // (16.7 ms); a small change costs a fraction of that because only its rectangle is drawn.
+// Keyed: the same window keying out its colour with the backdrop picture gone (as the
+// main window on a 32-bit display), so the bare areas are holes; reading the shape of a
+// whole frame and of a small change shows what the cut adds to painting.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,6 +24,7 @@
 #include "ui/kit/text.h"
 #include "ui/kit/tree_view.h"
 #include "ui/kit/window.h"
+#include "ui/kit/window_shape.h"
 
 namespace kit = brevlin::kit;
 
@@ -44,7 +48,7 @@ struct Scene {
   kit::Label* status = nullptr;
   int widgets = 0;
 
-  Scene() {
+  explicit Scene(bool keyed = false) {
     window = std::make_unique<kit::Window>(loop, kit::WindowSpec{"bench", {0, 0, 867, 461}, true, false, false});
     kit::Window& w = *window;
     w.SetColor(kit::Color::Rgb(24, 36, 58));
@@ -55,6 +59,10 @@ struct Scene {
     auto& backdrop = w.Add<kit::ImageView>();
     count(backdrop).SetBounds({0, 0, 867, 461});
     backdrop.SetPicture(Picture({867, 461}, kit::Color::Rgb(40, 70, 120)));
+    if (keyed) {
+      backdrop.SetVisible(false);
+      w.SetKeyColor(w.color());
+    }
     auto& tree = w.Add<kit::TreeView>();
     count(tree).SetBounds({16, 44, 200, 250});
     for (int g = 0; g < 3; ++g) {
@@ -140,6 +148,40 @@ void BM_StatusLineChange(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StatusLineChange)->Unit(benchmark::kMicrosecond);
+
+void BM_KeyedFullFrame867x461(benchmark::State& state) {
+  Scene scene(true);
+  for (auto _ : state) {
+    scene.window->InvalidateRect(scene.window->ClientRect());
+    scene.window->PaintIfDirty();
+  }
+  state.counters["shape_rects"] = static_cast<double>(scene.window->shape().Rects().size());
+}
+BENCHMARK(BM_KeyedFullFrame867x461)->Unit(benchmark::kMillisecond);
+
+void BM_KeyedShapeOfAWholeFrame(benchmark::State& state) {
+  // What a key change or a resize costs on top of the paint: every row read, the bands built.
+  Scene scene(true);
+  const kit::Image& frame = scene.window->frame();
+  const kit::Pixel key = kit::Premultiply(scene.window->color());
+  for (auto _ : state) {
+    kit::WindowShape shape(frame, key);
+    benchmark::DoNotOptimize(shape.Rects());
+  }
+}
+BENCHMARK(BM_KeyedShapeOfAWholeFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_KeyedStatusLineChange(benchmark::State& state) {
+  // Against BM_StatusLineChange: the rows of a small change are read again, the shape
+  // stays, the host hears nothing.
+  Scene scene(true);
+  int n = 0;
+  for (auto _ : state) {
+    scene.status->SetCaption(n++ % 2 ? "正在检查更新" : "更新完成");
+    scene.window->PaintIfDirty();
+  }
+}
+BENCHMARK(BM_KeyedStatusLineChange)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleTurn(benchmark::State& state) {
   // What an idle loop does per wake-up: no timers, nothing dirty, nothing drawn.

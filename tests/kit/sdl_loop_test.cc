@@ -1,6 +1,8 @@
 // The SDL host on a real X server (run under Xvfb) with the loop sleeping in an
 // io_context: input from the display ends the sleep, and an idle window with a connected
 // socket sleeps. Another X client moves the window, as a window manager or the user would.
+// A window that keys out a colour is cut: the pointer over a hole is over the window
+// behind, which is where a click there goes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include <asio/io_context.hpp>
 #include <asio/local/connect_pair.hpp>
@@ -15,6 +18,7 @@
 #include <asio/write.hpp>
 
 #include "platform/clock.h"
+#include "support/keyed_window.h"
 #include "support/wall_clock_loop.h"
 #include "ui/hosts/sdl_host.h"
 #include "ui/kit/window.h"
@@ -23,6 +27,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 namespace brevlin::kit {
 namespace {
@@ -48,14 +53,15 @@ class SdlLoopTest : public ::testing::Test {
     host.reset();
   }
 
-  // The X window behind ours, for the other client.
-  unsigned long XWindow() const {
+  // The X window behind a kit window, and the display connection SDL talks to it on.
+  static SDL_SysWMinfo XInfo(const Window& w) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    SDL_Window* w = SDL_GetWindowFromID(window->host_window().id());
-    if (!w || SDL_GetWindowWMInfo(w, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return 0;
-    return info.info.x11.window;
+    SDL_Window* sdl = SDL_GetWindowFromID(w.host_window().id());
+    if (!sdl || SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) info = {};
+    return info;
   }
+  unsigned long XWindow() const { return XInfo(*window).info.x11.window; }
 
   asio::io_context io;
   std::unique_ptr<platform::SdlHost> host;
@@ -112,6 +118,51 @@ TEST_F(SdlLoopTest, AnIdleWindowWithAConnectedSocketSleeps) {
   EXPECT_TRUE(TurnUntil(
                   *loop, [&] { return got; }, 5s)
                   .done);
+}
+
+TEST_F(SdlLoopTest, AKeyedWindowLetsThePointerThroughItsHoles) {
+  // Over the fixture's window, which lies behind it: the key colour all round a solid
+  // block at (20, 20)..(60, 50).
+  auto keyed_window =
+      testing::KeyedWindowWithBlock(*loop, {"keyed", {100, 100, 160, 90}, true, false, false}, {20, 20, 40, 30});
+  Window& keyed = *keyed_window;
+  const SDL_SysWMinfo info = XInfo(keyed);
+  ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+  Display* display = info.info.x11.display;
+  // Cut before it is mapped: it never shows as a rectangle.
+  keyed.Show();
+  int count = 0, ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(display, info.info.x11.window, ShapeBounding, &count, &ordering);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(std::tuple(rects[0].x, rects[0].y, rects[0].width, rects[0].height), std::tuple(20, 20, 40, 30));
+  XFree(rects);
+
+  const ::Window root = DefaultRootWindow(display);
+  const unsigned long behind = XWindow();
+  const unsigned long front = info.info.x11.window;
+  // Which top-level window the pointer is over at a point of `keyed`: the one a click
+  // there goes to.
+  auto window_under = [&](Point p) {
+    XWarpPointer(display, 0, root, 0, 0, 0, 0, 100 + p.x, 100 + p.y);
+    ::Window root_back = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, root, &root_back, &child, &rx, &ry, &wx, &wy, &mask);
+    return static_cast<unsigned long>(child);
+  };
+  struct Case {
+    Point p;
+    bool solid;
+  };
+  const Case cases[] = {{{40, 35}, true},  {{20, 20}, true},  {{59, 49}, true},  {{5, 5}, false},
+                        {{19, 35}, false}, {{60, 35}, false}, {{120, 70}, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(window_under(c.p), c.solid ? front : behind) << c.p.x << "," << c.p.y;
+  }
+
+  // Without the key the window is whole again.
+  keyed.SetKeyColor(std::nullopt);
+  for (const Case& c : cases) EXPECT_EQ(window_under(c.p), front) << c.p.x << "," << c.p.y;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The Win32 host with real windows (under Wine on Xvfb in CI): window messages, posted or
 // sent as the system would, reach the kit's widgets while the loop sleeps in an
 // io_context; frames reach the screen; the clipboard, the display modes, top-most,
-// dragging and layered windows work.
+// dragging and layered windows work; a window that keys out a colour is cut there.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +14,7 @@
 #include <asio/steady_timer.hpp>
 
 #include "platform/clock.h"
+#include "support/keyed_window.h"
 #include "support/wall_clock_loop.h"
 #include "ui/hosts/win32_host.h"
 #include "ui/kit/button.h"
@@ -340,6 +341,62 @@ TEST_F(Win32HostTest, LayeredWindowShowsThePictureWithItsAlpha) {
                   *loop, [&] { return ScreenPixel(over.x + 10, over.y + 20) == red; }, 3s)
                   .done);
   EXPECT_EQ(ScreenPixel(over.x + 45, over.y + 20), back);
+}
+
+// Turns the loop until `done` holds, looking every 10 ms: what the screen shows changes
+// without an event that would wake the loop.
+template <class Pred>
+bool PollUntil(EventLoop& loop, Pred done) {
+  for (int i = 0; i < 300; ++i) {
+    loop.RunPending();
+    if (done()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+TEST_F(Win32HostTest, AKeyedWindowShowsAndLetsThroughWhatLiesBehindItsHoles) {
+  const Pixel back = Premultiply(Color::Rgb(30, 60, 90));
+  const Pixel red = Premultiply(brevlin::testing::kKeyedBlockColor);
+  // Over the fixture's window, clear of its widgets: the key colour all round a solid
+  // block at (20, 20)..(60, 40).
+  const Rect over{250, 180, 100, 60};
+  ASSERT_TRUE(PollUntil(*loop, [&] { return ScreenPixel(over.x + 5, over.y + 5) == back; }));
+  struct Case {
+    Point p;
+    bool solid;
+  };
+  const Case cases[] = {{{40, 30}, true},  {{20, 20}, true},  {{59, 39}, true}, {{5, 5}, false},
+                        {{19, 30}, false}, {{60, 30}, false}, {{90, 50}, false}};
+  for (bool borderless : {true, false}) {
+    SCOPED_TRACE(borderless ? "borderless" : "framed");
+    auto keyed_window =
+        testing::KeyedWindowWithBlock(*loop, {"keyed", over, borderless, false, false}, {20, 20, 40, 20});
+    Window& keyed = *keyed_window;
+    keyed.Show();
+    HWND front = static_cast<HWND>(dynamic_cast<platform::Win32Window&>(keyed.host_window()).native_handle());
+    ASSERT_TRUE(TurnUntil(
+                    *loop, [&] { return keyed.shape().width() == keyed.width() && keyed.width() > 60; }, 3s)
+                    .done);
+    const Rect client = keyed.host_window().Bounds();
+    for (const Case& c : cases) {
+      const POINT at{client.x + c.p.x, client.y + c.p.y};
+      EXPECT_EQ(WindowFromPoint(at), c.solid ? front : hwnd) << c.p.x << "," << c.p.y;
+    }
+    if (!borderless) {
+      RECT outer{};
+      GetWindowRect(front, &outer);
+      EXPECT_EQ(WindowFromPoint(POINT{outer.left + 1, outer.top + 1}), front) << "the frame stays whole";
+    }
+    EXPECT_TRUE(PollUntil(*loop, [&] { return ScreenPixel(client.x + 40, client.y + 30) == red; }));
+    EXPECT_EQ(ScreenPixel(client.x + 5, client.y + 5), back) << "the hole shows the window behind";
+
+    // Without the key the window is whole again.
+    keyed.SetKeyColor(std::nullopt);
+    for (const Case& c : cases) {
+      EXPECT_EQ(WindowFromPoint(POINT{client.x + c.p.x, client.y + c.p.y}), front) << c.p.x << "," << c.p.y;
+    }
+  }
 }
 
 }  // namespace

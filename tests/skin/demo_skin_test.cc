@@ -61,5 +61,21 @@ TEST_F(DemoSkinTest, OnlyA32BitDisplayHandsThePicturesToTheBackdrop) {
   }
 }
 
+TEST_F(DemoSkinTest, TheBareWindowIsAHoleAndTheControlsAreSolid) {
+  auto& f = LoadStored(DemoSkin(), SkinKey());
+  Pump();
+  const auto& shape = host.Find(Id(f))->shape();
+  ASSERT_TRUE(shape) << "the main window keys out its colour";
+  EXPECT_FALSE(shape->Solid({430, 30})) << "the title band, drawn by the backdrop";
+  // Labels and images take no mouse; every other control must, so it must not be a hole
+  // where a click aims.
+  for (SkinComponent* c : f.components()) {
+    const kit::Widget& w = c->AsWidget();
+    if (!w.IsVisibleInTree() || dynamic_cast<TuLable*>(c) || dynamic_cast<TuImage*>(c)) continue;
+    const kit::Rect r = w.WindowRect();
+    EXPECT_TRUE(shape->Solid({r.x + r.width / 2, r.y + r.height / 2})) << w.name();
+  }
+}
+
 }  // namespace
 }  // namespace brevlin::testing

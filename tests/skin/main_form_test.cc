@@ -110,6 +110,31 @@ TEST_F(MainFormTest, ImagesGoToTheBackdropOnlyOnA32BitDisplayWithTransparencyWhe
   }
 }
 
+TEST_F(MainFormTest, TheWindowKeysOutTheTransparentColourTheSkinGives) {
+  const kit::Color mauve = kit::Color::Rgb(0x10, 0x20, 0x30);
+  struct Case {
+    const char* name;
+    std::vector<skin::Property> props;
+    std::optional<kit::Color> key;
+  };
+  for (const Case& c :
+       {Case{"the design-time key", {}, kit::kFaceColor},
+        Case{"the skin's key",
+             {Prop("Color", Value::Integer(0x00302010)), Prop("TransparentColorValue", Value::Integer(0x00302010))},
+             mauve},
+        Case{"keying off", {Prop("TransparentColor", Value::Bool(false))}, std::nullopt}}) {
+    SCOPED_TRACE(c.name);
+    auto& f = Load(Obj("TMainForm", "MainForm", c.props, {At("TuTreeView", "Tree", 10, 40, 150, 200)}));
+    Pump();
+    const auto& shape = host.Find(Id(f))->shape();
+    ASSERT_EQ(shape.has_value(), c.key.has_value());
+    if (!shape) continue;
+    EXPECT_EQ(f.frame().ColorAt(5, 5), *c.key);
+    EXPECT_FALSE(shape->Solid({5, 5})) << "the bare window";
+    EXPECT_TRUE(shape->Solid({80, 140})) << "the tree";
+  }
+}
+
 TEST_F(MainFormTest, TreeColoursFollowTheNodeKindAndTheServerState) {
   auto& f = Load(WiredSkin());
   auto& tree = Find<TuTreeView>("Tree");

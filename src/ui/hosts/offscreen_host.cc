@@ -28,6 +28,12 @@ void OffscreenWindow::Present(const Image& frame, Rect dirty) {
   last_dirty_ = dirty;
 }
 
+void OffscreenWindow::SetShape(const WindowShape* shape) {
+  shape_.reset();
+  if (shape) shape_ = *shape;
+  ++shapes_set_;
+}
+
 void OffscreenWindow::Raise() {
   minimized_ = false;
   host_.raised_last_ = id_;

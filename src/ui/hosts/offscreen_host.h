@@ -30,6 +30,7 @@ class OffscreenWindow : public HostWindow {
   void SetTopMost(bool t) override { top_most_ = t; }
   void SetTextInput(std::optional<Rect> area) override { text_input_ = area; }
   void SetMouseCapture(bool c) override { captured_ = c; }
+  void SetShape(const WindowShape* shape) override;
 
   // What a test inspects.
   const Image& screen() const { return screen_; }  // the last presented frame
@@ -41,6 +42,9 @@ class OffscreenWindow : public HostWindow {
   const std::optional<Rect>& text_input() const { return text_input_; }
   int presents() const { return presents_; }
   Rect last_dirty() const { return last_dirty_; }
+  // The cut the window was last given; empty while it is a rectangle.
+  const std::optional<WindowShape>& shape() const { return shape_; }
+  int shapes_set() const { return shapes_set_; }
 
  private:
   OffscreenHost& host_;
@@ -55,6 +59,8 @@ class OffscreenWindow : public HostWindow {
   Image screen_;
   int presents_ = 0;
   Rect last_dirty_;
+  std::optional<WindowShape> shape_;
+  int shapes_set_ = 0;
 };
 
 class OffscreenHost : public Host {

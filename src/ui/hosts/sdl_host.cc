@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "ui/hosts/x11_descriptor.h"
+#include "ui/hosts/x11_shape.h"
 
 namespace brevlin::platform {
 
@@ -87,6 +88,7 @@ class SdlWindow : public kit::HostWindow {
   }
 
   void SetMouseCapture(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+  void SetShape(const kit::WindowShape* shape) override { X11SetShape(window_, shape); }
 
   SDL_Window* sdl() const { return window_; }
 

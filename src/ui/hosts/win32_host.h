@@ -39,6 +39,8 @@ class Win32Window : public kit::HostWindow {
   void SetTopMost(bool top_most) override;
   void SetTextInput(std::optional<kit::Rect> caret_area) override;
   void SetMouseCapture(bool capture) override;
+  // Cut with a window region (win32_shape.cc).
+  void SetShape(const kit::WindowShape* shape) override;
 
   // Turns the window into a layered window that shows `picture` (premultiplied alpha) at
   // the window's position and the picture's size: pixels with alpha 0 are transparent

@@ -15,6 +15,7 @@
 #include "ui/kit/event.h"
 #include "ui/kit/geometry.h"
 #include "ui/kit/image.h"
+#include "ui/kit/window_shape.h"
 
 namespace brevlin::kit {
 
@@ -57,6 +58,10 @@ class HostWindow {
   virtual void SetTextInput(std::optional<Rect> caret_area) = 0;
   // Keep delivering mouse events to this window while a button is held outside it.
   virtual void SetMouseCapture(bool capture) = 0;
+  // Cuts the window to the solid part of `shape` (client coordinates): the rest shows
+  // and takes the mouse for what lies behind. Null makes it a rectangle again. A host
+  // that cannot cut windows leaves them rectangles.
+  virtual void SetShape(const WindowShape* /*shape*/) {}
 };
 
 enum class WaitResult { kEvent, kTimeout, kExhausted };

@@ -56,8 +56,10 @@ void Window::SetTitle(const std::string& title) {
 void Window::Show() {
   if (visible()) return;
   Widget::visible_ = true;
-  host_->SetVisible(true);
   InvalidateRect(ClientRect());
+  // A keyed window is cut before it first appears, so that it never shows as a rectangle.
+  if (key_) PaintIfDirty();
+  host_->SetVisible(true);
   if (OnShow) OnShow(*this);
 }
 
@@ -181,6 +183,23 @@ void Window::PaintIfDirty() {
   if (!tooltip_text_.empty()) PaintTooltip(canvas);
   host_->Present(frame_, dirty);
   ++frames_presented_;
+  // Most repaints (a hover, a caret) leave the key colour where it was: the host hears
+  // of the shape only when it changed.
+  if (key_ && shape_.Rescan(frame_, *key_, dirty)) host_->SetShape(&shape_);
+}
+
+void Window::SetKeyColor(std::optional<Color> key) {
+  std::optional<Pixel> pixel;
+  if (key) pixel = Premultiply(*key);
+  if (pixel == key_) return;
+  key_ = pixel;
+  shape_ = {};
+  if (!key_) {
+    host_->SetShape(nullptr);
+    return;
+  }
+  // The shape is read from a painted frame; the next paint reads all of it.
+  InvalidateRect(ClientRect());
 }
 
 void Window::Paint(Canvas& canvas) { canvas.Clear(transparent() ? Color::Transparent() : color()); }

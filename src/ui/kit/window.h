@@ -85,6 +85,11 @@ class Window : public Widget {
   Rect dirty_rect() const { return dirty_; }
   void PaintIfDirty();
   const Image& frame() const { return frame_; }
+  // Pixels of the painted frame in `key` become holes in the window: the windows behind
+  // show there and take the mouse. Empty: the window is a rectangle.
+  void SetKeyColor(std::optional<Color> key);
+  // The solid part of the last painted frame while a key colour is set.
+  const WindowShape& shape() const { return shape_; }
   std::uint64_t frames_presented() const { return frames_presented_; }
 
   void HandleEvent(const Event& ev);
@@ -119,6 +124,8 @@ class Window : public Widget {
   Image frame_;
   Rect dirty_;
   std::uint64_t frames_presented_ = 0;
+  std::optional<Pixel> key_;
+  WindowShape shape_;
 
   Widget* focus_ = nullptr;
   Widget* hover_ = nullptr;

@@ -16,6 +16,20 @@ void TuCustomForm::InsertComponent(kit::Widget& parent, std::unique_ptr<SkinComp
   components_.push_back(raw);
 }
 
+void TuCustomForm::SetTransparentColor(bool on) {
+  transparent_color_ = on;
+  UpdateKeyColor();
+}
+
+void TuCustomForm::SetTransparentColorValue(kit::Color c) {
+  transparent_color_value_ = c;
+  UpdateKeyColor();
+}
+
+void TuCustomForm::UpdateKeyColor() {
+  SetKeyColor(transparent_color_ ? std::optional(transparent_color_value_) : std::nullopt);
+}
+
 void TuCustomForm::StartSystemMove(const kit::MouseEvent& ev) { BeginMoveDrag(ev); }
 
 void TuCustomForm::MouseDown(const kit::MouseEvent& ev) {

@@ -38,11 +38,11 @@ class TuCustomForm : public kit::Window {
   std::vector<TEmbeddedFileItem>& EmbeddedFiles() { return embedded_files_; }
   const std::vector<TEmbeddedFileItem>& EmbeddedFiles() const { return embedded_files_; }
 
-  // The platform shows pixels of this colour as holes in the window when the flag is on.
+  // Pixels of this colour are holes in the window while the flag is on.
   bool transparent_color() const { return transparent_color_; }
-  void SetTransparentColor(bool on) { transparent_color_ = on; }
+  void SetTransparentColor(bool on);
   kit::Color transparent_color_value() const { return transparent_color_value_; }
-  void SetTransparentColorValue(kit::Color c) { transparent_color_value_ = c; }
+  void SetTransparentColorValue(kit::Color c);
 
   // As the skin gives them; a kit window has no frame, and the main window centres itself.
   std::string border_style = "bsSizeable";
@@ -61,6 +61,8 @@ class TuCustomForm : public kit::Window {
   void BoundsChanged(kit::Rect old_bounds) override;
 
  private:
+  void UpdateKeyColor();
+
   std::vector<SkinComponent*> components_;
   std::vector<TEmbeddedFileItem> embedded_files_;
   bool transparent_color_ = false;
