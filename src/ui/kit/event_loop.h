@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "ui/kit/app_activation.h"
 #include "ui/kit/host.h"
 
 namespace asio {
@@ -82,6 +83,11 @@ class EventLoop {
   Window* TopModal() const { return modal_.empty() ? nullptr : modal_.back(); }
   void PaintWindows();
 
+  // Runs whenever the application becomes active: one of its windows gains the focus
+  // while none of them held it (see app_activation.h). Empty removes it.
+  void SetActivationHandler(std::function<void()> handler) { on_activate_ = std::move(handler); }
+  bool application_active() const { return activation_.active(); }
+
  private:
   struct TimerRec {
     std::uint32_t due = 0;
@@ -105,6 +111,8 @@ class EventLoop {
   std::vector<Window*> windows_;
   std::vector<Window*> modal_;
   bool quit_ = false;
+  ApplicationActivation activation_;
+  std::function<void()> on_activate_;
 };
 
 // A restartable timer owned by a widget or a form, stopped when destroyed.
