@@ -19,8 +19,9 @@ class ActivationTest : public KitTest {
 
 struct FocusCase {
   const char* name;
-  // "+A" A gains the focus, "-A" A loses it, "xA" A is destroyed (no loss reported),
-  // "." the loop handles what is queued.
+  // "+A" A gains the focus, "-A" A loses it ("-A~": to another window of ours, as
+  // Windows tells), "xA" A is destroyed (no loss reported), "." the loop handles what
+  // is queued.
   const char* steps;
   // The steps' dots with a "*" wherever the activation handler ran.
   const char* trace;
@@ -36,6 +37,8 @@ TEST_F(ActivationTest, OnlyFocusFromOutsideActivatesTheApplication) {
       {"focused window destroyed", "+A . xA . +B .", "*..*."},
       {"loss of a window that never had the focus", "+A . -B .", "*.."},
       {"loss reported after the gain", "+A . +B -A .", "*.."},
+      {"switch told with the loss, gain in a later batch", "+A . -A~ . +B .", "*..."},
+      {"after such a switch a plain loss deactivates", "+A . -A~ . +B . -B . +A .", "*....*."},
   };
   for (const FocusCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,6 +63,7 @@ TEST_F(ActivationTest, OnlyFocusFromOutsideActivatesTheApplication) {
       Event ev;
       ev.type = step[0] == '+' ? EventType::kWindowFocusGained : EventType::kWindowFocusLost;
       ev.window = Id(*window);
+      ev.focus_stays_in_app = step.ends_with('~');
       host.Post(ev);
     }
     EXPECT_EQ(trace, c.trace);

@@ -191,7 +191,7 @@ void EventLoop::Dispatch(const Event& ev) {
   if (!w) return;
   bool activated = false;
   if (ev.type == EventType::kWindowFocusGained) activated = activation_.FocusGained(ev.window);
-  if (ev.type == EventType::kWindowFocusLost) activation_.FocusLost(ev.window);
+  if (ev.type == EventType::kWindowFocusLost) activation_.FocusLost(ev.window, ev.focus_stays_in_app);
   // A modal window takes all input; the windows under it only repaint and move.
   if (Window* modal = TopModal(); modal && modal != w && modal->showing() && IsInput(ev.type)) return;
   w->HandleEvent(ev);
