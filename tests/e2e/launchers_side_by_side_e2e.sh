@@ -5,17 +5,20 @@
 # at once and leaves nothing behind: no window, no state of its own, no new file; the
 # other launcher runs on untouched.
 #   launchers_side_by_side_e2e.sh BREVLIN BREVLIN_PACK SKIN
-# Exits 77 (skipped) without Xvfb or the X tools.
+# Exits 77 (skipped) without Xvfb, the X tools or nginx.
 set -euo pipefail
 launcher=$1 pack=$2 skin=$3
 for tool in Xvfb python3 xdotool xwininfo; do
   command -v $tool >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 
+source "$(dirname "$0")/../../scripts/lib/serve-site.sh"
+
 work=$(mktemp -d)
-site_pid= xvfb_pid= pid_a= pid_b=
+xvfb_pid= pid_a= pid_b=
 cleanup() {
-  for p in $pid_a $pid_b $site_pid $xvfb_pid; do kill "$p" 2>/dev/null || true; done
+  for p in $pid_a $pid_b $xvfb_pid; do kill "$p" 2>/dev/null || true; done
+  stop_site
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -31,7 +34,7 @@ wait_for() {
   "$@"
 }
 
-# One server list for both, served from loopback on a port the system picks.
+# One server list for both, served from loopback.
 mkdir -p "$work/site"
 cat >"$work/serverinfo.xml" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -47,17 +50,15 @@ cat >"$work/serverinfo.xml" <<'XML'
 </TServerInfo>
 XML
 "$pack" serverinfo encode "$work/serverinfo.xml" >"$work/site/list.txt"
-: >"$work/site.log"
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/site.log" 2>&1 &
-site_pid=$!
-site_port() { port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/site.log" | head -1); [ -n "$port" ]; }
-wait_for 100 site_port || { echo "the loopback site did not start"; cat "$work/site.log"; exit 1; }
+site_rc=0
+serve_site "$work/site" "$work" || site_rc=$?
+[ "$site_rc" = 0 ] || { [ "$site_rc" = 77 ] && echo "nginx missing: skipped"; exit "$site_rc"; }
 
 # Each launcher in a game folder of its own, with its own title.
 for name in a b; do
   mkdir -p "$work/$name/game/data" "$work/$name/game/Map" "$work/$name/home"
   cat >"$work/$name/config.json" <<JSON
-{"ConfigTitle": "side-$name-$$", "ServerListURL": "http://127.0.0.1:$port/list.txt"}
+{"ConfigTitle": "side-$name-$$", "ServerListURL": "${SITE_URL}list.txt"}
 JSON
   "$pack" assemble --exe "$launcher" --config "$work/$name/config.json" --skin "$skin" --out "$work/$name/game/brevlin"
   chmod +x "$work/$name/game/brevlin"
