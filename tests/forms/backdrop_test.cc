@@ -328,6 +328,27 @@ TEST_F(ActivationOrderTest, ASecondStartBringsTheLauncherBackOnTop) {
   }
 }
 
+TEST_F(ActivationOrderTest, ARunningModalWindowStaysOnTop) {
+  // The settings dialog runs modally and has opened the folder chooser, modal too.
+  auto settings = Dialog();
+  auto chooser = Dialog();
+  backdrop.SetDialogs(nullptr, nullptr, settings.get());
+  for (kit::Window* w : {settings.get(), chooser.get()}) {
+    w->Show();
+    loop.PushModal(w);
+  }
+  main_window.form.BringToFront();  // the player clicked the main window last
+  Settle();
+  Deactivate();
+  host.MoveFocus(Id(main_window.form));
+  Settle();
+  const std::map<char, kit::Window*> named = {{'m', &main_window.form}, {'s', settings.get()}, {'f', chooser.get()}};
+  EXPECT_EQ(ShowingStack(named), "msf");
+  EXPECT_EQ(host.focused(), Id(*chooser)) << "the window that takes the input must have it";
+  loop.PopModal(chooser.get());
+  loop.PopModal(settings.get());
+}
+
 TEST_F(ActivationOrderTest, AGoneBackdropNoLongerAnswersActivation) {
   auto other = std::make_unique<TSplashForm_Login_Kaplo>(
       loop, skin, state, [] { return 1; }, launch_host);

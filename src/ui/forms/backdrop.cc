@@ -104,6 +104,11 @@ void TSplashForm_Login_Kaplo::BringWindowsToFront() {
   if (main_ && main_->showing()) main_->BringToFront();
   for (kit::Window* w : dialogs_)
     if (w && w->showing()) w->BringToFront();
+  // The system keeps a dialog above the window that owns it; our windows have no owner,
+  // so a running message box or chooser would end under the windows raised above, which
+  // take no input while it runs: the launcher would look frozen.
+  for (kit::Window* w : loop_.modal_windows())
+    if (w->showing()) w->BringToFront();
 }
 
 void TSplashForm_Login_Kaplo::ActivateFromOutside() {

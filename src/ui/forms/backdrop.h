@@ -70,7 +70,7 @@ class TSplashForm_Login_Kaplo : public IBackdropWindow {
   void TimerTimer();
   // The application's activation handler: the main window, then the change-password,
   // new-account and settings dialogs, each only if it is showing, so the last of them
-  // that shows ends on top.
+  // that shows ends on top; a modal window that runs (message box, chooser) stays above.
   void BringWindowsToFront();
   // A later start of the same launcher asks for it: shown again (also when the running
   // clients had hidden it) and brought to the front, as an activation does.

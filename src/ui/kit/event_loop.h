@@ -81,6 +81,8 @@ class EventLoop {
   void PushModal(Window* w);
   void PopModal(Window* w);
   Window* TopModal() const { return modal_.empty() ? nullptr : modal_.back(); }
+  // The modal windows running now, the first opened first.
+  const std::vector<Window*>& modal_windows() const { return modal_; }
   void PaintWindows();
 
   // Runs whenever the application becomes active: one of its windows gains the focus
