@@ -6,6 +6,8 @@
 #include <signal.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "form_test_support.h"
 #include "platform/process.h"
@@ -211,6 +213,154 @@ TEST_F(BackdropTest, ActivationLeavesTheLastOpenDialogOnTop) {
   change_password->Hide();
   backdrop.BringWindowsToFront();
   EXPECT_EQ(host.raised_last(), Id(main_window.form));
+}
+
+// The windows that activation orders, each made visible or not by one letter of a case:
+// 'm' the main window, 'c' change password, 'n' new account, 's' settings. The dialogs
+// are made in the reverse of that order, so only the activation can stack them right.
+class ActivationOrderTest : public BackdropTest {
+ protected:
+  void SetUp() override {
+    BackdropTest::SetUp();
+    host.SetFocusEvents(true);
+    main_window.Load();
+    backdrop.FormCreate("e2e");
+    backdrop.Show();
+  }
+  std::unique_ptr<kit::Window> Dialog() {
+    kit::WindowSpec spec;
+    spec.bounds = {0, 0, 100, 100};
+    return std::make_unique<kit::Window>(loop, spec);
+  }
+  // Handles the focus events that the raises cause until none is left, or gives up:
+  // raises that set each other off never settle.
+  void Settle() {
+    for (int turn = 0; turn < 100 && host.pending() != 0; ++turn) loop.Turn(0);
+    EXPECT_EQ(host.pending(), 0u) << "the raises keep setting each other off";
+  }
+  // The showing windows of `names` from the bottom of the stack to the top.
+  std::string ShowingStack(const std::map<char, kit::Window*>& named) const {
+    std::string order;
+    for (std::uint32_t id : host.stacking())
+      for (const auto& [letter, w] : named)
+        if (Id(*w) == id && w->showing()) order += letter;
+    return order;
+  }
+  void Deactivate() {
+    host.MoveFocus(0);
+    Settle();
+  }
+};
+
+TEST_F(ActivationOrderTest, FocusFromOutsideRaisesTheShowingWindowsInOrder) {
+  struct Case {
+    const char* showing;  // which of the windows show
+    char focused_first;   // the window the user clicks from another program
+    const char* stack;    // the showing ones afterwards, bottom to top
+  };
+  const Case cases[] = {
+      {"m", 'm', "m"},   {"mcs", 'm', "mcs"}, {"mn", 'm', "mn"}, {"mcns", 'c', "mcns"},
+      {"ms", 's', "ms"}, {"c", 'c', "c"},  // the launcher hidden while clients run: only the open dialog
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.showing);
+    auto settings = Dialog();
+    auto new_account = Dialog();
+    auto change_password = Dialog();
+    backdrop.SetDialogs(change_password.get(), new_account.get(), settings.get());
+    const std::map<char, kit::Window*> named = {
+        {'m', &main_window.form}, {'c', change_password.get()}, {'n', new_account.get()}, {'s', settings.get()}};
+    for (const auto& [letter, w] : named) {
+      if (std::string(c.showing).find(letter) == std::string::npos) {
+        w->Hide();
+      } else {
+        w->Show();
+      }
+    }
+    Settle();
+    host.MoveFocus(Id(*named.at(c.focused_first)));
+    Settle();
+    EXPECT_EQ(ShowingStack(named), c.stack);
+    EXPECT_EQ(host.focused(), Id(*named.at(c.stack[std::string(c.stack).size() - 1])));
+    EXPECT_TRUE(loop.application_active());
+    Deactivate();
+    backdrop.SetDialogs(nullptr, nullptr, nullptr);
+    main_window.form.Show();
+  }
+}
+
+TEST_F(ActivationOrderTest, ASecondStartBringsTheLauncherBackOnTop) {
+  struct Case {
+    const char* name;
+    bool hidden;     // the running clients took the launcher away
+    bool minimized;  // the player minimised it
+    bool settings;   // the settings dialog is open
+  };
+  const Case cases[] = {
+      {"covered", false, false, false},
+      {"hidden", true, false, false},
+      {"minimised", false, true, false},
+      {"hidden with the settings open", true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto settings = Dialog();
+    backdrop.SetDialogs(nullptr, nullptr, settings.get());
+    if (c.settings) settings->Show();
+    if (c.hidden) backdrop.Hide();
+    if (c.minimized) main_window.form.Minimize();
+    auto other_program = Dialog();  // something of another program covers the launcher
+    other_program->Show();
+    Deactivate();
+
+    backdrop.ActivateFromOutside();
+    Settle();
+    kit::Window& top = c.settings ? *settings : main_window.form;
+    EXPECT_TRUE(backdrop.visible());
+    EXPECT_TRUE(main_window.form.showing());
+    EXPECT_FALSE(host.Find(Id(main_window.form))->minimized());
+    EXPECT_EQ(host.stacking().back(), Id(top));
+    EXPECT_EQ(host.focused(), Id(top));
+    if (c.settings) {
+      EXPECT_EQ(host.stacking().end()[-2], Id(main_window.form)) << "the main window comes up right under the dialog";
+    }
+    Deactivate();
+  }
+}
+
+TEST_F(ActivationOrderTest, ARunningModalWindowStaysOnTop) {
+  // The settings dialog runs modally and has opened the folder chooser, modal too.
+  auto settings = Dialog();
+  auto chooser = Dialog();
+  backdrop.SetDialogs(nullptr, nullptr, settings.get());
+  for (kit::Window* w : {settings.get(), chooser.get()}) {
+    w->Show();
+    loop.PushModal(w);
+  }
+  main_window.form.BringToFront();  // the player clicked the main window last
+  Settle();
+  Deactivate();
+  host.MoveFocus(Id(main_window.form));
+  Settle();
+  const std::map<char, kit::Window*> named = {{'m', &main_window.form}, {'s', settings.get()}, {'f', chooser.get()}};
+  EXPECT_EQ(ShowingStack(named), "msf");
+  EXPECT_EQ(host.focused(), Id(*chooser)) << "the window that takes the input must have it";
+  loop.PopModal(chooser.get());
+  loop.PopModal(settings.get());
+}
+
+TEST_F(ActivationOrderTest, AGoneBackdropNoLongerAnswersActivation) {
+  auto other = std::make_unique<TSplashForm_Login_Kaplo>(
+      loop, skin, state, [] { return 1; }, launch_host);
+  other->SetMainForm(&main_window.form);
+  other->FormCreate("other");
+  other.reset();
+  auto cover = Dialog();
+  cover->Show();
+  Settle();
+  host.MoveFocus(Id(*cover));
+  Settle();
+  EXPECT_EQ(host.stacking().back(), Id(*cover)) << "a handler of the destroyed backdrop ran";
 }
 
 }  // namespace

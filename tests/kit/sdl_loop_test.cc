@@ -1,8 +1,9 @@
 // The SDL host on a real X server (run under Xvfb) with the loop sleeping in an
 // io_context: input from the display ends the sleep, and an idle window with a connected
-// socket sleeps. Another X client moves the window, as a window manager or the user would.
-// A window that keys out a colour is cut: the pointer over a hole is over the window
-// behind, which is where a click there goes.
+// socket sleeps. Another X client moves the window, as a window manager or the user would,
+// and watches the stacking order and the focus when windows are raised and the
+// application is activated. A window that keys out a colour is cut: the pointer over a
+// hole is over the window behind, which is where a click there goes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -61,7 +62,8 @@ class SdlLoopTest : public ::testing::Test {
     if (!sdl || SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) info = {};
     return info;
   }
-  unsigned long XWindow() const { return XInfo(*window).info.x11.window; }
+  static unsigned long XWindowOf(const Window& of) { return XInfo(of).info.x11.window; }
+  unsigned long XWindow() const { return XWindowOf(*window); }
 
   asio::io_context io;
   std::unique_ptr<platform::SdlHost> host;
@@ -163,6 +165,97 @@ TEST_F(SdlLoopTest, AKeyedWindowLetsThePointerThroughItsHoles) {
   // Without the key the window is whole again.
   keyed.SetKeyColor(std::nullopt);
   for (const Case& c : cases) EXPECT_EQ(window_under(c.p), front) << c.p.x << "," << c.p.y;
+  }
+// What another client of the display sees: the top-level window on top of the stack and
+// the window with the input focus.
+class DisplayView {
+ public:
+  DisplayView() : display_(XOpenDisplay(nullptr)) {}
+  ~DisplayView() {
+    if (display_) XCloseDisplay(display_);
+  }
+  DisplayView(const DisplayView&) = delete;
+  DisplayView& operator=(const DisplayView&) = delete;
+  Display* get() const { return display_; }
+  unsigned long TopMapped() const {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    unsigned long top = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return 0;
+    for (unsigned int i = 0; i < count; ++i) {  // bottom to top
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable)
+        top = children[i];
+    }
+    if (children) XFree(children);
+    return top;
+  }
+  // A window of this other client takes the focus, as another program's would.
+  void TakeFocus() {
+    if (!own_) {
+      own_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 600, 400, 50, 50, 0, 0, 0);
+      XMapWindow(display_, own_);
+      XSync(display_, False);
+    }
+    GiveFocus(own_);
+  }
+  void GiveFocus(unsigned long to) {
+    XSetInputFocus(display_, to, RevertToPointerRoot, CurrentTime);
+    XFlush(display_);
+  }
+  unsigned long Focused() const {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus;
+  }
+
+ private:
+  Display* display_;
+  ::Window own_ = 0;
+};
+
+TEST_F(SdlLoopTest, ARaisedWindowGoesOnTopAndTakesTheFocus) {
+  DisplayView view;
+  ASSERT_NE(view.get(), nullptr);
+  Window upper(*loop, WindowSpec{"upper", {120, 110, 160, 90}, true, false, false});
+  upper.Show();
+  ASSERT_TRUE(TurnUntil(
+                  *loop, [&] { return view.TopMapped() == XWindowOf(upper); }, 5s)
+                  .done);
+  window->BringToFront();
+  EXPECT_TRUE(TurnUntil(
+                  *loop, [&] { return view.TopMapped() == XWindow() && view.Focused() == XWindow(); }, 5s)
+                  .done)
+      << "top " << view.TopMapped() << ", focus " << view.Focused() << ", ours " << XWindow();
+}
+
+TEST_F(SdlLoopTest, FocusGivenByAnotherClientActivatesTheApplicationOnce) {
+  DisplayView view;
+  ASSERT_NE(view.get(), nullptr);
+  Window upper(*loop, WindowSpec{"upper", {120, 110, 160, 90}, true, false, false});
+  upper.Show();
+  int activations = 0;
+  // Raising both windows moves the focus between them, which must not count again.
+  loop->SetActivationHandler([&] {
+    ++activations;
+    window->BringToFront();
+    upper.BringToFront();
+  });
+  view.TakeFocus();
+  ASSERT_TRUE(TurnUntil(
+                  *loop, [&] { return !loop->application_active(); }, 5s)
+                  .done);
+  view.GiveFocus(XWindow());
+  EXPECT_TRUE(TurnUntil(
+                  *loop, [&] { return activations > 0 && view.Focused() == XWindowOf(upper); }, 5s)
+                  .done);
+  // Whatever focus events the raises caused have come in by now.
+  TurnUntil(
+      *loop, [] { return false; }, 500ms);
+  EXPECT_EQ(activations, 1);
+  EXPECT_EQ(view.TopMapped(), XWindowOf(upper));
+  loop->SetActivationHandler({});
 }
 
 }  // namespace

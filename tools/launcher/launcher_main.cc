@@ -53,29 +53,33 @@ namespace {
 namespace fs = std::filesystem;
 
 // Where a later start's request to come to the front goes: it arrives on the lock's own
-// thread, before or after the window exists.
+// thread, before the windows exist or after they are gone, when it is dropped.
 class ActivationTarget {
  public:
-  void Set(kit::EventLoop* Loop, TuClientApp* App) {
+  // `Activate` runs on the loop's thread; a null loop drops the requests from then on.
+  void Set(kit::EventLoop* Loop, std::function<void()> Activate) {
     std::lock_guard lock(FMutex);
     FLoop = Loop;
-    FApp = App;
+    FActivate = std::move(Activate);
   }
-  void Activate() {
+  void Request() {
     std::lock_guard lock(FMutex);
-    if (FLoop == nullptr) return;
-    TuClientApp* app = FApp;
-    FLoop->Post([app] {
-      if (app == nullptr || app->MainForm() == nullptr) return;
-      app->ShowMainWindow();
-      app->MainForm()->BringToFront();
-    });
+    if (FLoop != nullptr) FLoop->Post([this] { RunOnLoop(); });
   }
 
  private:
+  // A request posted just before the windows went is looked at again here.
+  void RunOnLoop() {
+    std::function<void()> activate;
+    {
+      std::lock_guard lock(FMutex);
+      activate = FActivate;
+    }
+    if (activate) activate();
+  }
   std::mutex FMutex;
   kit::EventLoop* FLoop = nullptr;
-  TuClientApp* FApp = nullptr;
+  std::function<void()> FActivate;
 };
 
 // A display the system refuses to set to 32-bit colour is reported with the refusal
@@ -108,7 +112,7 @@ int RunLauncher() {
   const std::string title = config.ConfigTitle;
 
   ActivationTarget activation;
-  platform::SingleInstance instance(title, platform::InstanceLockFolder(), [&activation] { activation.Activate(); });
+  platform::SingleInstance instance(title, platform::InstanceLockFolder(), [&activation] { activation.Request(); });
   if (instance.Role() == platform::InstanceRole::kAlreadyRunning) return 0;
 
   CheckDisplayColorDepth();
@@ -230,7 +234,10 @@ int RunLauncher() {
     if (state_log) WatchWindow(form, "main", *state_log, [&] { state_log->Controls(form); });
     form.FormCreate({exe, config.SkinOffset, config.SkinSize, KeySet::Builtin().skin});
     backdrop.Show();
-    activation.Set(&loop, &app);
+    activation.Set(&loop, [&backdrop, &state_log] {
+      backdrop.ActivateFromOutside();
+      if (state_log) state_log->BroughtToFront();
+    });
 
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&loop](const std::error_code& ec, int) {
@@ -260,7 +267,7 @@ int RunLauncher() {
 #endif
     if (!process.App.TerminateRequested) loop.Run();
 
-    activation.Set(nullptr, nullptr);
+    activation.Set(nullptr, {});
     signals.cancel();
     picture_requests.cancel();
     // The clients hear that the launcher closes while their connections still stand.

@@ -42,6 +42,8 @@ class StateLog {
   void Status(TMessageType Type, std::string_view Text);
   // "tree <group> / <server>" per node, then "servers <ok>".
   void ServerList(bool Ok, TuTreeView* Tree);
+  // "brought to front": a later start asked for the windows, which are shown and raised.
+  void BroughtToFront() { Line("brought to front"); }
   // "startup ended": the start-up chain is over (updates and embedded files done).
   void StartupEnded() { Line("startup ended"); }
   // "screenshot <path>", or "screenshot failed"; also for each picture SIGUSR1 asks for

@@ -10,10 +10,25 @@ namespace brevlin::forms {
 
 TSplashForm_Login_Kaplo::TSplashForm_Login_Kaplo(kit::EventLoop& loop, const SkinState& skin, LauncherState& state,
                                                  std::function<int()> max_client, IGameLaunchHost& launch_host)
-    : skin_(skin), state_(state), max_client_(std::move(max_client)), launch_host_(launch_host), timer_(loop) {
+    : loop_(loop),
+      skin_(skin),
+      state_(state),
+      max_client_(std::move(max_client)),
+      launch_host_(launch_host),
+      timer_(loop) {
   // The watch runs for the whole life of the backdrop, also while no client runs.
   timer_.OnTimer = [this] { TimerTimer(); };
   timer_.Start(kWatchIntervalMs);
+}
+
+TSplashForm_Login_Kaplo::~TSplashForm_Login_Kaplo() {
+  if (activation_installed_) loop_.SetActivationHandler({});
+}
+
+void TSplashForm_Login_Kaplo::FormCreate(std::string title) {
+  caption_ = std::move(title);
+  loop_.SetActivationHandler([this] { BringWindowsToFront(); });
+  activation_installed_ = true;
 }
 
 void TSplashForm_Login_Kaplo::SetDialogs(kit::Window* change_password, kit::Window* new_account,
@@ -89,6 +104,16 @@ void TSplashForm_Login_Kaplo::BringWindowsToFront() {
   if (main_ && main_->showing()) main_->BringToFront();
   for (kit::Window* w : dialogs_)
     if (w && w->showing()) w->BringToFront();
+  // The system keeps a dialog above the window that owns it; our windows have no owner,
+  // so a running message box or chooser would end under the windows raised above, which
+  // take no input while it runs: the launcher would look frozen.
+  for (kit::Window* w : loop_.modal_windows())
+    if (w->showing()) w->BringToFront();
+}
+
+void TSplashForm_Login_Kaplo::ActivateFromOutside() {
+  Show();
+  BringWindowsToFront();
 }
 
 }  // namespace brevlin::forms

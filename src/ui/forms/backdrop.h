@@ -36,12 +36,13 @@ class TSplashForm_Login_Kaplo : public IBackdropWindow {
   TSplashForm_Login_Kaplo(kit::EventLoop& loop, const SkinState& skin, LauncherState& state,
                           std::function<int()> max_client, IGameLaunchHost& launch_host);
   // The composed picture stays with the main window, which may outlive the backdrop.
-  ~TSplashForm_Login_Kaplo() override = default;
+  ~TSplashForm_Login_Kaplo() override;
   TSplashForm_Login_Kaplo(const TSplashForm_Login_Kaplo&) = delete;
   TSplashForm_Login_Kaplo& operator=(const TSplashForm_Login_Kaplo&) = delete;
 
-  // The caption is the application's title.
-  void FormCreate(std::string title) { caption_ = std::move(title); }
+  // The caption is the application's title; from here on every activation of the
+  // application brings its windows to the front.
+  void FormCreate(std::string title);
   const std::string& caption() const { return caption_; }
   void SetMainForm(TMainForm* main) { main_ = main; }
   // The dialogs brought to the front after the main window on activation, in this
@@ -67,13 +68,21 @@ class TSplashForm_Login_Kaplo : public IBackdropWindow {
 
   // The game-client watch, run by the timer every second.
   void TimerTimer();
+  // The application's activation handler: the main window, then the change-password,
+  // new-account and settings dialogs, each only if it is showing, so the last of them
+  // that shows ends on top; a modal window that runs (message box, chooser) stays above.
   void BringWindowsToFront();
+  // A later start of the same launcher asks for it: shown again (also when the running
+  // clients had hidden it) and brought to the front, as an activation does.
+  void ActivateFromOutside();
 
  private:
   void MoveTo(int x, int y);
   void FormShow();
   BackdropLayer* Layer();
 
+  kit::EventLoop& loop_;
+  bool activation_installed_ = false;
   const SkinState& skin_;
   LauncherState& state_;
   std::function<int()> max_client_;

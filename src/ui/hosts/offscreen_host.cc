@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace brevlin::kit {
 
@@ -12,9 +13,14 @@ OffscreenWindow::OffscreenWindow(OffscreenHost& host, std::uint32_t id, const Wi
     bounds_.y = (host.screen_.height - bounds_.height) / 2;
   }
   host_.windows_[id_] = this;
+  host_.stacking_.push_back(id_);
 }
 
-OffscreenWindow::~OffscreenWindow() { host_.windows_.erase(id_); }
+OffscreenWindow::~OffscreenWindow() {
+  host_.windows_.erase(id_);
+  std::erase(host_.stacking_, id_);
+  if (host_.focused_ == id_) host_.focused_ = 0;
+}
 
 void OffscreenWindow::Present(const Image& frame, Rect dirty) {
   if (screen_.width() != frame.width() || screen_.height() != frame.height()) {
@@ -37,6 +43,9 @@ void OffscreenWindow::SetShape(const WindowShape* shape) {
 void OffscreenWindow::Raise() {
   minimized_ = false;
   host_.raised_last_ = id_;
+  std::erase(host_.stacking_, id_);
+  host_.stacking_.push_back(id_);
+  host_.MoveFocus(id_);
 }
 
 OffscreenHost::OffscreenHost(Size screen) : screen_(screen) {}
@@ -55,6 +64,22 @@ WaitResult OffscreenHost::WaitEvent(Event& out, std::optional<std::uint32_t> tim
 }
 
 std::vector<DisplayMode> OffscreenHost::DisplayModes() { return {DesktopMode(), {800, 600, 32, 60}}; }
+
+void OffscreenHost::MoveFocus(std::uint32_t window) {
+  const std::uint32_t old = std::exchange(focused_, window);
+  if (!focus_events_ || old == window) return;
+  Event ev;
+  if (old != 0) {
+    ev.type = EventType::kWindowFocusLost;
+    ev.window = old;
+    Post(ev);
+  }
+  if (window != 0) {
+    ev.type = EventType::kWindowFocusGained;
+    ev.window = window;
+    Post(ev);
+  }
+}
 
 OffscreenWindow* OffscreenHost::Find(std::uint32_t id) const {
   auto it = windows_.find(id);

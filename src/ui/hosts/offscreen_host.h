@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ui/kit/host.h"
 
@@ -80,6 +81,16 @@ class OffscreenHost : public Host {
   std::size_t pending() const { return queue_.size(); }
   OffscreenWindow* Find(std::uint32_t id) const;
   std::uint32_t raised_last() const { return raised_last_; }
+  // The windows from the bottom of the stack to the top: a new window starts on top, a
+  // raise puts it there again.
+  const std::vector<std::uint32_t>& stacking() const { return stacking_; }
+  // The window that holds the input focus (a raise gives it); 0 for none of ours.
+  std::uint32_t focused() const { return focused_; }
+  // With this on, every move of the focus is queued as the loss and the gain a window
+  // system reports, so the loop sees the focus events its own raises cause.
+  void SetFocusEvents(bool on) { focus_events_ = on; }
+  // The focus goes to `window` (0: to another program), as a click of the user moves it.
+  void MoveFocus(std::uint32_t window);
 
   // Synthesised input for one window, in client coordinates; the screen position
   // follows from the window's position.
@@ -103,6 +114,9 @@ class OffscreenHost : public Host {
   std::string clipboard_;
   std::map<std::uint32_t, OffscreenWindow*> windows_;
   std::uint32_t raised_last_ = 0;
+  std::vector<std::uint32_t> stacking_;
+  std::uint32_t focused_ = 0;
+  bool focus_events_ = false;
 };
 
 }  // namespace brevlin::kit

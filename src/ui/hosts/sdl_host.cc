@@ -74,7 +74,13 @@ class SdlWindow : public kit::HostWindow {
 
   void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
   void Minimize() override { SDL_MinimizeWindow(window_); }
-  void Raise() override { SDL_RaiseWindow(window_); }
+  void Raise() override {
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+    // A raise only asks a window manager for the focus; without one (a bare X server)
+    // nobody would hand it over, and typing would go to the window under the mouse.
+    SDL_SetWindowInputFocus(window_);
+  }
   void SetTopMost(bool t) override { SDL_SetWindowAlwaysOnTop(window_, t ? SDL_TRUE : SDL_FALSE); }
 
   void SetTextInput(std::optional<Rect> area) override {

@@ -240,7 +240,18 @@ LRESULT HandleWindowMessage(Win32Host::Impl& host, Win32Window::State& w, HWND h
       }
       return 0;
     case WM_ACTIVATE:
-      Simple(host, w, LOWORD(wp) == WA_INACTIVE ? EventType::kWindowFocusLost : EventType::kWindowFocusGained);
+      if (LOWORD(wp) == WA_INACTIVE) {
+        // The window that becomes active comes with the loss: one of ours (they all live
+        // on this thread) means a switch inside the launcher, not a deactivation.
+        Event ev;
+        ev.type = EventType::kWindowFocusLost;
+        ev.window = w.id;
+        const HWND next = reinterpret_cast<HWND>(lp);
+        ev.focus_stays_in_app = next != nullptr && GetWindowThreadProcessId(next, nullptr) == GetCurrentThreadId();
+        host.Push(std::move(ev));
+      } else {
+        Simple(host, w, EventType::kWindowFocusGained);
+      }
       break;
     default:
       break;

@@ -80,6 +80,9 @@ struct Event {
   Modifiers mods;
   std::string text;  // text input / composition (UTF-8)
   int cursor = 0;    // caret inside a composition, in characters
+  // kWindowFocusLost: the focus goes to another window of this application. Only a
+  // system that names the new holder with the loss (Windows) sets it.
+  bool focus_stays_in_app = false;
 };
 
 }  // namespace brevlin::kit

@@ -150,9 +150,14 @@ bool EventLoop::Turn(std::optional<std::uint32_t> max_wait) {
   if (r == WaitResult::kEvent) {
     Dispatch(ev);
     for (int i = 1; i < kEventsPerTurn && !quit_; ++i) {
-      if (host_.WaitEvent(ev, 0) != WaitResult::kEvent) break;
+      if (host_.WaitEvent(ev, 0) != WaitResult::kEvent) {
+        activation_.QueueDrained();
+        break;
+      }
       Dispatch(ev);
     }
+  } else {
+    activation_.QueueDrained();
   }
   RunIo();
   RunTasks();
@@ -166,7 +171,10 @@ void EventLoop::RunPending() {
     RunTasks();
     FireDueTimers();
     Event ev;
-    if (host_.WaitEvent(ev, 0) != WaitResult::kEvent) break;
+    if (host_.WaitEvent(ev, 0) != WaitResult::kEvent) {
+      activation_.QueueDrained();
+      break;
+    }
     Dispatch(ev);
   }
   RunTasks();
@@ -181,14 +189,23 @@ void EventLoop::Dispatch(const Event& ev) {
   if (ev.type == EventType::kWake) return;
   Window* w = FindWindow(ev.window);
   if (!w) return;
+  bool activated = false;
+  if (ev.type == EventType::kWindowFocusGained) activated = activation_.FocusGained(ev.window);
+  if (ev.type == EventType::kWindowFocusLost) activation_.FocusLost(ev.window, ev.focus_stays_in_app);
   // A modal window takes all input; the windows under it only repaint and move.
   if (Window* modal = TopModal(); modal && modal != w && modal->showing() && IsInput(ev.type)) return;
   w->HandleEvent(ev);
+  if (activated && on_activate_) {
+    // The handler may replace itself.
+    const std::function<void()> handler = on_activate_;
+    handler();
+  }
 }
 
 void EventLoop::AddWindow(Window* w) { windows_.push_back(w); }
 
 void EventLoop::RemoveWindow(Window* w) {
+  activation_.WindowGone(w->host_window().id());
   std::erase(windows_, w);
   std::erase(modal_, w);
 }

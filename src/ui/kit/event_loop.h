@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "ui/kit/app_activation.h"
 #include "ui/kit/host.h"
 
 namespace asio {
@@ -80,7 +81,14 @@ class EventLoop {
   void PushModal(Window* w);
   void PopModal(Window* w);
   Window* TopModal() const { return modal_.empty() ? nullptr : modal_.back(); }
+  // The modal windows running now, the first opened first.
+  const std::vector<Window*>& modal_windows() const { return modal_; }
   void PaintWindows();
+
+  // Runs whenever the application becomes active: one of its windows gains the focus
+  // while none of them held it (see app_activation.h). Empty removes it.
+  void SetActivationHandler(std::function<void()> handler) { on_activate_ = std::move(handler); }
+  bool application_active() const { return activation_.active(); }
 
  private:
   struct TimerRec {
@@ -105,6 +113,8 @@ class EventLoop {
   std::vector<Window*> windows_;
   std::vector<Window*> modal_;
   bool quit_ = false;
+  ApplicationActivation activation_;
+  std::function<void()> on_activate_;
 };
 
 // A restartable timer owned by a widget or a form, stopped when destroyed.
