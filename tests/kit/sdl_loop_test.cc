@@ -165,7 +165,7 @@ TEST_F(SdlLoopTest, AKeyedWindowLetsThePointerThroughItsHoles) {
   // Without the key the window is whole again.
   keyed.SetKeyColor(std::nullopt);
   for (const Case& c : cases) EXPECT_EQ(window_under(c.p), front) << c.p.x << "," << c.p.y;
-  }
+}
 // What another client of the display sees: the top-level window on top of the stack and
 // the window with the input focus.
 class DisplayView {

@@ -44,8 +44,8 @@
 #include "ui/kit/font.h"
 #include "ui/kit/image.h"
 #include "ui/skin/main_form.h"
-#include "window_watch.h"
 #include "window_host.h"
+#include "window_watch.h"
 
 namespace brevlin {
 namespace {

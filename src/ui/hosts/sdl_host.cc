@@ -187,6 +187,10 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
   // The window surface is filled by the CPU; without this SDL backs it with an OpenGL
   // renderer, which loads the GL driver for nothing (and crashes Mesa under ASan).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A click on a window of ours that is not active both activates it and presses what it
+  // hits, as on Windows; SDL would otherwise drop a press that comes within 10 ms of the
+  // window getting the focus.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;

@@ -27,10 +27,8 @@ DRIVE_PID=${DRIVE_PID:-}
 DRIVE_MARK=0
 DRIVE_TIMEOUT=${DRIVE_TIMEOUT:-60}
 DRIVE_XVFB_PID=
-# SDL drops a press that comes within 10 ms of its window getting the keyboard focus (a
-# click meant only to activate). The driver hands the focus over right before it clicks,
-# so the programs it starts let such clicks through.
-export SDL_MOUSE_FOCUS_CLICKTHROUGH=1
+# The driver hands the keyboard focus to a window right before it clicks there: the
+# launcher's host lets a press through that comes just after its window got the focus.
 
 drive_have_tools() { command -v Xvfb >/dev/null && command -v xdotool >/dev/null; }
 
