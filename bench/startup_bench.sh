@@ -6,6 +6,7 @@
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../scripts/lib/python-site.sh"
 [[ -x "$bin/bench_sdl_window" ]] || exit 0
 
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -36,16 +37,8 @@ cat >"$work/serverinfo.xml" <<'XML'
 </TServerInfo>
 XML
 "$bin/brevlin-pack" serverinfo encode "$work/serverinfo.xml" >"$work/site/list.txt"
-: >"$work/site.log"
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/site.log" 2>&1 &
-site_pid=$!
-port=
-for _ in $(seq 1 100); do
-  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/site.log" | head -1)
-  [[ -n "$port" ]] && break
-  sleep 0.1
-done
-[[ -n "$port" ]] || { echo "startup: the loopback site did not start" >&2; exit 1; }
+serve_site_python "$work/site" "$work/site.log" || exit 1
+site_pid=$SITE_PID port=$SITE_PORT
 printf '{"ConfigTitle": "bench-%s", "ServerListURL": "http://127.0.0.1:%s/list.txt"}' $$ "$port" >"$work/config.json"
 "$bin/brevlin-pack" assemble --exe "$bin/brevlin" --config "$work/config.json" --skin "$skin" \
   --out "$work/game/brevlin" >/dev/null

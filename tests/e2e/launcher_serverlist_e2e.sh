@@ -7,6 +7,9 @@
 #   launcher_serverlist_e2e.sh BREVLIN BREVLIN_PACK SKIN
 # Exits 77 (skipped) without Xvfb. A second start of the same launcher must leave it alone.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../scripts/lib/python-site.sh"
+source "$here/lib/server_item.sh"
 launcher=$1 pack=$2 skin=$3
 command -v Xvfb >/dev/null || { echo "Xvfb missing: skipped"; exit 77; }
 command -v python3 >/dev/null || { echo "python3 missing: skipped"; exit 77; }
@@ -23,25 +26,15 @@ trap cleanup EXIT
 # The game folder the launcher lives in.
 game=$work/game
 mkdir -p "$game/data" "$game/Map" "$work/site" "$work/Desktop"
-cat >"$work/serverinfo.xml" <<'XML'
+cat >"$work/serverinfo.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <TServerInfo>
   <EnabledMini>True</EnabledMini>
   <MiniURL>http://127.0.0.1:PORT/res/</MiniURL>
   <MiniPwd>e2e</MiniPwd>
   <ServerList>(TServerList)
-    <TServerItem>
-      <GroupName>电信区</GroupName>
-      <DisplayName>电信一区</DisplayName>
-      <Host>127.0.0.1</Host>
-      <Port>7000</Port>
-    </TServerItem>
-    <TServerItem>
-      <GroupName>网通区</GroupName>
-      <DisplayName>网通一区</DisplayName>
-      <Host>127.0.0.1</Host>
-      <Port>7100</Port>
-    </TServerItem>
+$(e2e_server_item 电信区 电信一区 7000)
+$(e2e_server_item 网通区 网通一区 7100)
   </ServerList>
   <UpdateItems>(TUpdateItems)
     <TUpdateItem>
@@ -58,17 +51,9 @@ cat >"$work/serverinfo.xml" <<'XML'
   <CreateShortCut>True</CreateShortCut>
 </TServerInfo>
 XML
-# The site on a port the system picks; its first line of output names the port.
-: >"$work/site.log"  # there before the server writes, so the first read never fails
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/site.log" 2>&1 &
-site_pid=$!
-port=
-for _ in $(seq 1 100); do
-  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/site.log" | head -1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the loopback site did not start"; cat "$work/site.log"; exit 1; }
+# The site on a port the system picks.
+serve_site_python "$work/site" "$work/site.log" || exit 1
+site_pid=$SITE_PID port=$SITE_PORT
 
 # A system file the launcher must fetch (its published digest differs from nothing on
 # disk), and a file carried inside the launcher itself.

@@ -13,6 +13,7 @@ for tool in Xvfb python3 xdotool xwininfo; do
 done
 
 source "$(dirname "$0")/../../scripts/lib/serve-site.sh"
+source "$(dirname "$0")/lib/server_item.sh"
 
 work=$(mktemp -d)
 xvfb_pid= pid_a= pid_b=
@@ -36,16 +37,11 @@ wait_for() {
 
 # One server list for both, served from loopback.
 mkdir -p "$work/site"
-cat >"$work/serverinfo.xml" <<'XML'
+cat >"$work/serverinfo.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <TServerInfo>
   <ServerList>(TServerList)
-    <TServerItem>
-      <GroupName>电信区</GroupName>
-      <DisplayName>电信一区</DisplayName>
-      <Host>127.0.0.1</Host>
-      <Port>7000</Port>
-    </TServerItem>
+$(e2e_server_item 电信区 电信一区 7000)
   </ServerList>
 </TServerInfo>
 XML

@@ -12,6 +12,7 @@ launcher=$1 pack=$2 skin=$3
 font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/python-site.sh"
+source "$here/lib/server_item.sh"
 
 # First the checks, then the same script again on a display of its own (wine_xvfb.sh sets
 # BREVLIN_WINE_RUN and ends the Wine server before the display goes).
@@ -36,22 +37,12 @@ trap cleanup EXIT
 game=$work/game
 mkdir -p "$game/data" "$game/Map" "$game/fonts" "$work/site"
 cp "$font" "$game/fonts/"
-cat >"$work/serverinfo.xml" <<'XML'
+cat >"$work/serverinfo.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <TServerInfo>
   <ServerList>(TServerList)
-    <TServerItem>
-      <GroupName>电信区</GroupName>
-      <DisplayName>电信一区</DisplayName>
-      <Host>127.0.0.1</Host>
-      <Port>7000</Port>
-    </TServerItem>
-    <TServerItem>
-      <GroupName>网通区</GroupName>
-      <DisplayName>网通一区</DisplayName>
-      <Host>127.0.0.1</Host>
-      <Port>7100</Port>
-    </TServerItem>
+$(e2e_server_item 电信区 电信一区 7000)
+$(e2e_server_item 网通区 网通一区 7100)
   </ServerList>
 </TServerInfo>
 XML
