@@ -9,7 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/python-site.sh"
-source "$here/lib/server_item.sh"
+source "$here/lib/server_list.sh"
 launcher=$1 pack=$2 skin=$3
 command -v Xvfb >/dev/null || { echo "Xvfb missing: skipped"; exit 77; }
 command -v python3 >/dev/null || { echo "python3 missing: skipped"; exit 77; }
@@ -105,13 +105,8 @@ echo "exit $rc" >>"$state"
 
 cat "$state"
 fail=0
-grep -qx 'servers 1' "$state" || { echo "no server list in place"; fail=1; }
-grep -qx 'tree 电信区 / 电信一区' "$state" || { echo "first server missing from the tree"; fail=1; }
-grep -qx 'tree 网通区 / 网通一区' "$state" || { echo "second server missing from the tree"; fail=1; }
+e2e_check_two_servers_and_second_start "$state" "$second" "$first_alive" "$second_rc" || fail=1
 grep -qx 'exit 0' "$state" || { echo "the launcher did not end cleanly on SIGTERM"; fail=1; }
-[ "$first_alive" = 1 ] || { echo "the first launcher did not outlive the second start"; fail=1; }
-[ "$second_rc" = 0 ] || { echo "the second start ended with $second_rc"; fail=1; }
-[ ! -s "$second" ] || { echo "the second start did work of its own:"; cat "$second"; fail=1; }
 cmp -s "$work/site/files/0.map" "$game/Map/0.map" || { echo "the system file was not updated"; fail=1; }
 cmp -s "$work/readme.txt" "$game/data/readme.txt" || { echo "the embedded file was not unpacked"; fail=1; }
 # The launcher runs from its game folder, so it links itself on the desktop.

@@ -13,7 +13,7 @@ for tool in Xvfb python3 xdotool xwininfo; do
 done
 
 source "$(dirname "$0")/../../scripts/lib/serve-site.sh"
-source "$(dirname "$0")/lib/server_item.sh"
+source "$(dirname "$0")/lib/server_list.sh"
 
 work=$(mktemp -d)
 xvfb_pid= pid_a= pid_b=

@@ -12,7 +12,7 @@ launcher=$1 pack=$2 skin=$3
 font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/python-site.sh"
-source "$here/lib/server_item.sh"
+source "$here/lib/server_list.sh"
 
 # First the checks, then the same script again on a display of its own (wine_xvfb.sh sets
 # BREVLIN_WINE_RUN and ends the Wine server before the display goes).
@@ -91,12 +91,7 @@ echo "exit $rc" >>"$state"
 
 cat "$state"
 fail=0
-grep -qx 'servers 1' "$state" || { echo "no server list in place"; fail=1; }
-grep -qx 'tree 电信区 / 电信一区' "$state" || { echo "first server missing from the tree"; fail=1; }
-grep -qx 'tree 网通区 / 网通一区' "$state" || { echo "second server missing from the tree"; fail=1; }
+e2e_check_two_servers_and_second_start "$state" "$second" "$first_alive" "$second_rc" || fail=1
 grep -q '^startup ended' "$state" || { echo "the start-up chain did not end"; fail=1; }
 grep -qx 'exit 0' "$state" || { echo "the launcher did not end cleanly when asked to close"; fail=1; }
-[ "$first_alive" = 1 ] || { echo "the first launcher did not outlive the second start"; fail=1; }
-[ "$second_rc" = 0 ] || { echo "the second start ended with $second_rc"; fail=1; }
-[ ! -s "$second" ] || { echo "the second start did work of its own:"; cat "$second"; fail=1; }
 exit $fail
