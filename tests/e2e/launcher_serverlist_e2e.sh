@@ -85,11 +85,7 @@ state=$work/state.log
 second=$work/second.log
 BREVLIN_STATE_LOG="$state" HOME="$work" "$game/brevlin" &
 pid=$!
-for _ in $(seq 1 300); do
-  grep -q '^startup ended' "$state" 2>/dev/null && break
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.1
-done
+e2e_wait_startup_ended "$state" $pid 300
 
 # A second start of the same launcher finds the first and ends without a window or a
 # state line of its own; the first keeps running.

@@ -63,11 +63,7 @@ second_w=$(WINEPREFIX="$BREVLIN_WINEPREFIX" winepath -w "$second")
 cd "$game"
 BREVLIN_STATE_LOG="$state_w" "$BREVLIN_WINE_RUN" "$game/brevlin.exe" &
 pid=$!
-for _ in $(seq 1 1200); do
-  grep -q '^startup ended' "$state" 2>/dev/null && break
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.1
-done
+e2e_wait_startup_ended "$state" $pid 1200
 
 # A second start finds the first by its mutex and ends without a state line of its own.
 second_rc=0

@@ -26,3 +26,14 @@ e2e_check_two_servers_and_second_start() {
   [ ! -s "$second" ] || { echo "the second start did work of its own:"; cat "$second"; fail=1; }
   return $fail
 }
+
+# Waits until the launcher PID has ended its start-up chain (or ended), at most TENTHS
+# tenths of a second.   e2e_wait_startup_ended STATE PID TENTHS
+e2e_wait_startup_ended() {
+  local state=$1 pid=$2 tenths=$3 _
+  for _ in $(seq 1 "$tenths"); do
+    grep -q '^startup ended' "$state" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
