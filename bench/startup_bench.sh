@@ -10,11 +10,11 @@ source "$here/../scripts/lib/python-site.sh"
 [[ -x "$bin/bench_sdl_window" ]] || exit 0
 
 if [[ -z "${DISPLAY:-}" ]]; then
-  if ! command -v xvfb-run >/dev/null; then
-    echo "startup: no display and no xvfb-run (scripts/install-deps installs xvfb)" >&2
+  if ! command -v Xvfb >/dev/null; then
+    echo "startup: no display and no Xvfb (scripts/install-deps installs xvfb)" >&2
     exit 0
   fi
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$bin"
+  exec "$here/../tests/support/private_xvfb.sh" bash "$0" "$bin"
 fi
 
 python3 "$here/startup_bench.py" sdl_window_open 20 '^shown' -- "$bin/bench_sdl_window"

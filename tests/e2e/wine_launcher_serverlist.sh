@@ -17,7 +17,7 @@ source "$here/lib/server_list.sh"
 # First the checks, then the same script again on a display of its own (wine_xvfb.sh sets
 # BREVLIN_WINE_RUN and ends the Wine server before the display goes).
 if [[ -z "${BREVLIN_WINE_RUN:-}" ]]; then
-  for tool in wine wineserver xvfb-run python3; do
+  for tool in wine wineserver Xvfb python3; do
     command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
   done
   [[ -x "$pack" && -f "$skin" ]] || { echo "no native brevlin-pack or demo skin (build the native tree first): skipped"; exit 77; }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs a windowed Windows program under Wine on a fresh Xvfb display, or a script that
+# Runs a windowed Windows program under Wine on a fresh Xvfb display of its own, or a script that
 # starts such programs through $BREVLIN_WINE_RUN (scripts/wine-run). Windowed programs get
 # a Wine prefix of their own (wine-ui in the working folder), so that they never share a
 # Wine server, and with it a desktop process, with the console tests that run without a
@@ -7,7 +7,6 @@
 #   wine_xvfb.sh PROGRAM.exe [ARGS...] | wine_xvfb.sh SCRIPT [ARGS...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-command -v xvfb-run >/dev/null || { echo "xvfb-run missing (scripts/install-deps installs xvfb)"; exit 1; }
 export BREVLIN_WINE_DISPLAY=1
 export BREVLIN_WINEPREFIX="${BREVLIN_WINEPREFIX_UI:-$PWD/wine-ui}"
 export BREVLIN_WINE_RUN="$root/scripts/wine-run"
@@ -32,4 +31,4 @@ rc=0
 WINEPREFIX="$BREVLIN_WINEPREFIX" wineserver -k 2>/dev/null || true
 exit $rc
 INNER
-timeout 170 xvfb-run -a -s "-screen 0 1024x768x${BREVLIN_XVFB_DEPTH:-24}" bash "$inner" "$@"
+timeout 170 "$root/tests/support/private_xvfb.sh" bash "$inner" "$@"

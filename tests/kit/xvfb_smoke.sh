@@ -5,7 +5,6 @@
 set -euo pipefail
 demo=$1 check=$2 out=$3
 rm -f "$out"
-command -v xvfb-run >/dev/null || { echo "xvfb-run missing (scripts/install-deps installs xvfb)"; exit 1; }
 
 inner=$(mktemp)
 trap 'rm -f "$inner"' EXIT
@@ -20,5 +19,5 @@ done
 xwininfo -root -tree | grep '"brevlin-kit-demo"' || { echo "no demo window on the X server"; kill \$pid; exit 1; }
 wait \$pid
 INNER
-timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" bash "$inner"
+timeout 60 "$(dirname "$0")/../support/private_xvfb.sh" bash "$inner"
 "$check" "$out" 867 461
