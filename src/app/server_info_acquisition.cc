@@ -1,6 +1,7 @@
 #include "app/server_info_acquisition.h"
 
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -60,6 +61,16 @@ class FileUntilKept {
  private:
   std::filesystem::path FPath;
 };
+
+GameDisplayDefaults GameDefaultsOf(const TServerInfo& info) {
+  GameDisplayDefaults defaults;
+  defaults.FullScreen = info.FullScreen();
+  defaults.VBlank = info.VBlank();
+  defaults.Do3D = info.Do3D();
+  if (info.DisplaySize() == ds1024) defaults.ScreenSize = std::pair(1024, 768);
+  if (info.DisplaySize() == ds800) defaults.ScreenSize = std::pair(800, 600);
+  return defaults;
+}
 
 std::filesystem::path ItemDescPath(const std::filesystem::path& launcher_folder, std::string_view file_name) {
   return launcher_folder / "data" / std::string(file_name);
@@ -122,8 +133,10 @@ bool TServerInfoAcquisition::CheckServerInfo(const TEmbeddedConfig& Config) {
   }
 
   if (Config.UsesBuiltinServerList()) {
-    UseBuiltinServerList();
-    return true;
+    // A list in place needs no word on the status line; a refused one ends like a
+    // network list that never came: in the empty-list verdict.
+    return Attempt(DecryptText(texts::kBuiltinListLabel), [this] { UseBuiltinServerList(); }) ||
+           CheckServerListNotEmpty();
   }
 
   std::string label = DecryptText(texts::kServerListLabel);
@@ -152,12 +165,9 @@ platform::HttpClient TServerInfoAcquisition::ListClient() const {
   return platform::HttpClient(std::move(options));
 }
 
-bool TServerInfoAcquisition::FetchServerList(std::string_view Label, std::string_view Url) {
-  if (Url.empty()) return false;
+bool TServerInfoAcquisition::Attempt(std::string_view Label, const std::function<void()>& Step) {
   try {
-    std::string body;
-    ListClient().Get(Url, body);
-    ApplyServerInfo(body);
+    Step();
     return true;
   } catch (const std::exception& e) {
     FHost.Log(FormatText(DecryptText(texts::kFetchFailed), {Label, e.what()}));
@@ -165,17 +175,22 @@ bool TServerInfoAcquisition::FetchServerList(std::string_view Label, std::string
   }
 }
 
+bool TServerInfoAcquisition::FetchServerList(std::string_view Label, std::string_view Url) {
+  if (Url.empty()) return false;
+  return Attempt(Label, [&] {
+    std::string body;
+    ListClient().Get(Url, body);
+    ApplyServerInfo(body);
+  });
+}
+
 bool TServerInfoAcquisition::FetchShieldInfo(std::string_view Label, std::string_view Url) {
   if (Url.empty()) return false;
-  try {
+  return Attempt(Label, [&] {
     std::string body;
     ListClient().Get(Url, body);
     FShield.SetShieldInfo(platform::AnsiToUtf8(body));
-    return true;
-  } catch (const std::exception& e) {
-    FHost.Log(FormatText(DecryptText(texts::kFetchFailed), {Label, e.what()}));
-    return false;
-  }
+  });
 }
 
 void TServerInfoAcquisition::ApplyServerInfo(std::string_view Body) {
@@ -204,7 +219,7 @@ void TServerInfoAcquisition::ApplyServerInfo(std::string_view Body) {
   // From here on the text is taken: what still fails is optional and only logged.
   for (const std::string& note : adjusted) FHost.Log(DecryptText(texts::kValueAdjusted) + note);
   StartMiniClient();
-  ApplyGameDefaults();
+  LoadGameSettings(GameDefaultsOf(FServerInfo));
   UseSecurityFile(security_file.Keep());
 }
 
@@ -240,19 +255,13 @@ void TServerInfoAcquisition::StartMiniClient() {
   }
 }
 
-void TServerInfoAcquisition::ApplyGameDefaults() {
-  GameDisplayDefaults defaults;
-  defaults.FullScreen = FServerInfo.FullScreen();
-  defaults.VBlank = FServerInfo.VBlank();
-  defaults.Do3D = FServerInfo.Do3D();
-  if (FServerInfo.DisplaySize() == ds1024) defaults.ScreenSize = std::pair(1024, 768);
-  if (FServerInfo.DisplaySize() == ds800) defaults.ScreenSize = std::pair(800, 600);
+void TServerInfoAcquisition::LoadGameSettings(const std::optional<GameDisplayDefaults>& Defaults) {
   try {
-    FHost.SetGameDefaults(defaults);
+    if (Defaults) FHost.SetGameDefaults(*Defaults);
     FHost.LoadGameSettings();
   } catch (const std::exception& e) {
-    // The settings file is the player's own and no other text would read better: the
-    // text's defaults stand, as they do for a player without one.
+    // The settings file is the player's own and would fail the same way under any other
+    // list: the defaults stand, as they do for a player without one.
     FHost.Log(DecryptText(texts::kGameSettingsFailed) + e.what());
   }
 }
@@ -351,22 +360,27 @@ void TServerInfoAcquisition::DownloadItemDescList(std::string_view BaseUrl, std:
 }
 
 void TServerInfoAcquisition::UseBuiltinServerList() {
-  FServerInfo.SetResFolder(DecryptText(texts::kBuiltinResFolder));
+  // Built on a copy and taken like a downloaded text, so a list the window refuses
+  // leaves the model as it was. The built-in servers are appended to what the model holds.
+  TServerInfo next;
+  next.Assign(FServerInfo);
+  next.SetResFolder(DecryptText(texts::kBuiltinResFolder));
   struct Entry {
     std::string_view group, name, host;
   };
   for (const Entry& entry : {Entry{texts::kBuiltinGroup1, texts::kBuiltinName1, texts::kBuiltinHost1},
                              Entry{texts::kBuiltinGroup2, texts::kBuiltinName2, texts::kBuiltinHost2},
                              Entry{texts::kBuiltinGroup3, texts::kBuiltinName3, texts::kBuiltinHost3}}) {
-    TServerItem& server = FServerInfo.ServerList().Add();
+    TServerItem& server = next.ServerList().Add();
     server.SetGroupName(DecryptText(entry.group));
     server.SetDisplayName(DecryptText(entry.name));
     server.SetHost(DecryptText(entry.host));
     server.SetPort(kBuiltinPort);
     server.SetImageIndex(kBuiltinImage);
   }
-  FHost.LoadGameSettings();
-  FillServerLists();
+  TakeServerList(next);
+  // The built-in list carries no display defaults: the player's file alone sets them.
+  LoadGameSettings(std::nullopt);
 }
 
 }  // namespace brevlin

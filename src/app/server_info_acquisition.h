@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -114,11 +115,17 @@ class TServerInfoAcquisition {
 
  private:
   platform::HttpClient ListClient() const;
+  // Runs Step; a failure is logged as the failed fetch of Label and gives false.
+  bool Attempt(std::string_view Label, const std::function<void()>& Step);
+  // The built-in list, taken whole or not at all like a downloaded text: throws when
+  // the lists refuse it. The game settings are loaded after it and only logged on failure.
   void UseBuiltinServerList();
   // Puts Next into the model and fills the lists from it; on failure both go back.
   void TakeServerList(const TServerInfo& Next);
   void StartMiniClient();
-  void ApplyGameDefaults();
+  // Hands over the display defaults (when the list brings any) and loads the player's
+  // game settings over them; a failure only costs a log line.
+  void LoadGameSettings(const std::optional<GameDisplayDefaults>& Defaults);
   // The protected-file list in a fresh temporary file, for the game client.
   static std::filesystem::path WriteSecurityFile(const TSecurityFiles& Files);
   // Makes File the list handed to the game client, removing the earlier one.

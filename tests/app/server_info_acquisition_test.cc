@@ -295,7 +295,7 @@ TEST_F(AcquisitionTest, TheBuiltInListNeedsNoNetwork) {
     EXPECT_EQ(view->trees[0]->groups[0].children.size(), 2u);
     EXPECT_EQ(view->resolutions[0]->entries.size(), 9u);
     EXPECT_TRUE(host.prints.empty());
-    EXPECT_EQ(host.events, (std::vector<std::string>{"settings", "fill"}));  // no local server, no security file
+    EXPECT_EQ(host.events, (std::vector<std::string>{"fill", "settings"}));  // no local server, no security file
   }
   EXPECT_TRUE(server_.Requests().empty());
 }
@@ -591,6 +591,64 @@ TEST_F(AcquisitionTest, AMicroClientOrGameSettingsFailureKeepsTheList) {
     ASSERT_TRUE(host.defaults);  // the text's display defaults stand without the player's file
     std::filesystem::remove(launcher.SecurityFilePath);
   }
+}
+
+// The built-in list is taken like a downloaded text: when the window's lists refuse it,
+// the model and the lists go back and the start-up chain hears of an empty list instead
+// of an error; when the player's game settings fail, the list stays and the failure is
+// logged.
+TEST_F(AcquisitionTest, TheBuiltInListIsTakenWholeOrNotAtAll) {
+  const std::string group1 = DecryptText(texts::kBuiltinGroup1), group3 = DecryptText(texts::kBuiltinGroup3);
+  const std::string name1 = DecryptText(texts::kBuiltinName1), name2 = DecryptText(texts::kBuiltinName2),
+                    name3 = DecryptText(texts::kBuiltinName3);
+  struct Case {
+    const char* why;
+    int combo_failures;        // entries the server combobox refuses (-1: every one)
+    const char* failing_step;  // a host step that always fails, or null
+    const char* logged;        // what the one log line names
+  };
+  for (const Case& c : {Case{"the combobox refuses after the tree took the servers", 1, nullptr, "combobox refused"},
+                        Case{"the window cannot be reached at all", 0, "fill", "fill refused"},
+                        Case{"the game settings fail", 0, "settings", "settings refused"}}) {
+    SCOPED_TRACE(c.why);
+    auto run = NewRun();
+    auto& [info, host, launcher, view] = *run;
+    info.SetResFolder("Before\\");
+    const nlohmann::ordered_json before = ServerInfoToJson(info);
+    auto combo = std::make_unique<FailingCombo>();
+    combo->failures = c.combo_failures;
+    view->combos[0] = std::move(combo);
+    if (c.failing_step) host.failing[c.failing_step] = -1;
+    TServerInfoAcquisition acquisition(info, launcher, host, Settings());
+
+    bool ready = false;
+    EXPECT_NO_THROW(ready = acquisition.CheckServerInfo(Config("local")));
+
+    const bool list_taken = c.failing_step && c.failing_step == std::string_view("settings");
+    EXPECT_EQ(ready, list_taken);
+    ASSERT_EQ(host.logs.size(), 1u);
+    EXPECT_NE(host.logs[0].find(c.logged), std::string::npos) << host.logs[0];
+    if (list_taken) {
+      EXPECT_TRUE(host.prints.empty());
+      EXPECT_EQ(info.ResFolder(), DecryptText(texts::kBuiltinResFolder));
+      EXPECT_EQ(Shown(*view, info),
+                (std::vector<std::string>{"tree:" + group1 + "/" + name1, "tree:" + group1 + "/" + name2,
+                                          "tree:" + group3 + "/" + name3, "combo:" + name1, "combo:" + name2,
+                                          "combo:" + name3}));
+      EXPECT_EQ(host.logs[0].rfind(DecryptText(texts::kGameSettingsFailed), 0), 0u) << host.logs[0];
+    } else {
+      EXPECT_EQ(host.PrintedTexts(), std::vector<std::string>{DecryptText(texts::kListEmpty)});
+      EXPECT_EQ(host.prints.back().first, mtError);
+      EXPECT_EQ(ServerInfoToJson(info), before);
+      EXPECT_EQ(Shown(*view, info), std::vector<std::string>{});
+      EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "settings"), 0);
+    }
+    // Still nothing of a downloaded text: no local server, no micro-client, no security file.
+    EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "local"), 0);
+    EXPECT_TRUE(host.mini.empty());
+    EXPECT_TRUE(launcher.SecurityFilePath.empty());
+  }
+  EXPECT_TRUE(server_.Requests().empty());
 }
 
 // One slip in a number does not cost the players their server list: the launcher takes
