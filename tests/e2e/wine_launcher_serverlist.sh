@@ -2,8 +2,7 @@
 # brevlin.exe, assembled with a trailer, under Wine on Xvfb: it must fetch its server list
 # from a loopback site and show the servers in its tree (seen through its state log),
 # come to the front when a second start of itself asks, leave that start without a
-# window or work of its own, and end cleanly
-# when the system asks its window to close.
+# window or work of its own, and end cleanly when the system asks its window to close.
 #   wine_launcher_serverlist.sh BREVLIN_EXE BREVLIN_PACK SKIN
 # BREVLIN_PACK and SKIN come from the native build. Exits 77 (skipped) without Wine,
 # Xvfb, python3, the native build's pack tool and skin or a Chinese font to put beside
