@@ -5,8 +5,10 @@
 //
 // Linux: an exclusive flock on "<name>.lock" in the user's runtime folder; the running
 // instance listens on a FIFO "<name>.wake" beside it, and a later start writes one byte
-// there. Windows: the named mutex; the later start activates the running instance's
-// backdrop window itself (found by its window class), so the callback never runs there.
+// there. Windows: the named mutex; the running instance listens on a message-only window
+// named after the title, and a later start sends it a message (letting it take the
+// foreground first). Either way the running launcher brings its windows forward itself,
+// through its own windows' idea of what shows.
 #pragma once
 
 #include <filesystem>
@@ -17,8 +19,9 @@
 
 namespace brevlin::platform {
 
-// The window class a later start looks for on Windows: the launcher's window that
-// carries the backdrop is filed under it.
+// The window class the launcher's window that carries the backdrop is filed under on
+// Windows, the name other programs know the launcher by. A later start does not go by it:
+// it would reach launchers of every title and show their windows behind their backs.
 inline constexpr char kActivatedWindowClass[] = "TSplashForm_Login_Kaplo";
 
 // "_Tavo_LOGIN_" followed by the title, the name every start with that title agrees on.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # brevlin.exe, assembled with a trailer, under Wine on Xvfb: it must fetch its server list
 # from a loopback site and show the servers in its tree (seen through its state log),
-# leave a second start of itself without a window or work of its own, and end cleanly
-# when the system asks its window to close.
+# come to the front when a second start of itself asks, leave that start without a
+# window or work of its own, and end cleanly when the system asks its window to close.
 #   wine_launcher_serverlist.sh BREVLIN_EXE BREVLIN_PACK SKIN
 # BREVLIN_PACK and SKIN come from the native build. Exits 77 (skipped) without Wine,
 # Xvfb, python3, the native build's pack tool and skin or a Chinese font to put beside
@@ -65,9 +65,15 @@ BREVLIN_STATE_LOG="$state_w" "$BREVLIN_WINE_RUN" "$game/brevlin.exe" &
 pid=$!
 e2e_wait_startup_ended "$state" $pid 1200
 
-# A second start finds the first by its mutex and ends without a state line of its own.
+# A second start finds the first by its mutex, asks it for its windows and ends without
+# a state line of its own; the first brings them forward on its own loop.
 second_rc=0
 BREVLIN_STATE_LOG="$second_w" timeout 60 "$BREVLIN_WINE_RUN" "$game/brevlin.exe" || second_rc=$?
+for _ in $(seq 1 300); do
+  grep -qx 'brought to front' "$state" && break
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+done
 first_alive=0
 kill -0 $pid 2>/dev/null && first_alive=1
 
@@ -89,5 +95,6 @@ cat "$state"
 fail=0
 e2e_check_two_servers_and_second_start "$state" "$second" "$first_alive" "$second_rc" || fail=1
 grep -q '^startup ended' "$state" || { echo "the start-up chain did not end"; fail=1; }
+grep -qx 'brought to front' "$state" || { echo "the first launcher was not asked to the front"; fail=1; }
 grep -qx 'exit 0' "$state" || { echo "the launcher did not end cleanly when asked to close"; fail=1; }
 exit $fail

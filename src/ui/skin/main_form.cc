@@ -23,8 +23,7 @@ kit::WindowSpec DesignTimeSpec() {
   spec.bounds = {0, 0, 867, 461};
   spec.borderless = true;
   spec.centered = true;
-  // The backdrop is drawn into this window, so this is the window a later start of the
-  // launcher brings to the front.
+  // The backdrop is drawn into this window, so it carries the backdrop's class name.
   spec.system_class = platform::kActivatedWindowClass;
   return spec;
 }
