@@ -1,7 +1,7 @@
 // A synchronous FTP download into a file, for update items whose source is an FTP server
 // ("ftp://user:password@host:port/path"; anonymous without user).
 //
-// Linux: libcurl. Windows: not available yet; every download fails with FtpError.
+// Linux: libcurl. Windows: WinINet, in passive mode.
 #pragma once
 
 #include <chrono>

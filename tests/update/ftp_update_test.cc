@@ -2,7 +2,7 @@
 // failures that leave the game folder alone.
 #include <gtest/gtest.h>
 
-#include "ftp_test_server.h"
+#include "support/ftp_test_server.h"
 #include "update_fixture.h"
 
 namespace brevlin {

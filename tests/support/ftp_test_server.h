@@ -1,12 +1,12 @@
 // An FTP server on loopback for tests: Debian's pyftpdlib serving one folder, anonymous
 // and as user "player" with password "secret". Available() is false when Python or the
-// module is missing; tests then skip.
+// module is missing; tests then skip. A Windows build reaches the Linux interpreter only
+// under Wine, which starts Linux programs; on Windows itself the server is not available.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,7 +24,12 @@ class FtpTestServer {
   std::string Url(std::string_view path, std::string_view login = {}) const;
 
  private:
-  pid_t pid_ = -1;
+  // The server program for `python3 -c`: serves argv[1]; prints its port, or 0 without
+  // pyftpdlib. With a second argument it ends when its standard input closes.
+  static const char* Script();
+
+  struct Process;  // the interpreter running the script
+  std::unique_ptr<Process> process_;
   std::uint16_t port_ = 0;
 };
 
