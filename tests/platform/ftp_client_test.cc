@@ -57,7 +57,8 @@ TEST_F(FtpClientTest, DownloadsTheFileExactlyWithProgressUpToItsSize) {
     const char* login;
     const char* path;
   };
-  for (const Case& c : {Case{"player:secret", "/patch/f.dat"}, Case{"", "/patch/f.dat"}, Case{"player:s%65cret", "/patch/f%2Edat"}}) {
+  for (const Case& c :
+       {Case{"player:secret", "/patch/f.dat"}, Case{"", "/patch/f.dat"}, Case{"player:s%65cret", "/patch/f%2Edat"}}) {
     SCOPED_TRACE(std::string(c.login) + " " + c.path);
     progress_.clear();
     const auto file = local_ / "f.dat";
@@ -90,8 +91,7 @@ TEST_F(FtpClientTest, AFailedDownloadThrowsNamingTheAddressAndLeavesNoFile) {
   };
   for (const Case& c : {Case{"missing file", server_.Url("/missing.dat")},
                         Case{"wrong password", server_.Url("/f.dat", "player:wrong")},
-                        Case{"unknown user", server_.Url("/f.dat", "nobody:secret")},
-                        Case{"dead address", dead}}) {
+                        Case{"unknown user", server_.Url("/f.dat", "nobody:secret")}, Case{"dead address", dead}}) {
     SCOPED_TRACE(c.what);
     const auto file = local_.Write("f.dat", "an older download");
     try {
@@ -99,8 +99,8 @@ TEST_F(FtpClientTest, AFailedDownloadThrowsNamingTheAddressAndLeavesNoFile) {
       ADD_FAILURE() << "no error";
     } catch (const FtpError& e) {
       const std::string text = e.what();
-      EXPECT_GT(text.size(), c.url.size() + 2);
-      EXPECT_EQ(text.substr(text.size() - c.url.size()), c.url);
+      EXPECT_TRUE(text.ends_with(": " + c.url)) << text;
+      EXPECT_GT(text.size(), c.url.size() + 2) << text;
     }
     EXPECT_FALSE(std::filesystem::exists(file));
   }

@@ -25,7 +25,8 @@ class FtpTestServer {
 
  private:
   // The server program for `python3 -c`: serves argv[1]; prints its port, or 0 without
-  // pyftpdlib. With a second argument it ends when its standard input closes.
+  // pyftpdlib. With a second argument it writes the port into that file instead, and
+  // ends when the file is deleted.
   static const char* Script();
 
   struct Process;  // the interpreter running the script

@@ -1,9 +1,11 @@
 // Wine starts a Linux program named in CreateProcess itself, outside the Windows process
-// list: no handle comes back to end it with, so the script ends when its standard input
-// closes.
+// list: no handle comes back to end it with, and Wine's pipes do not reach it. A file on
+// disk carries the port over and, deleted, tells the script to end.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <fstream>
 
 #include "support/ftp_test_server.h"
 #include "support/under_wine.h"
@@ -46,49 +48,49 @@ std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), 
 }  // namespace
 
 struct FtpTestServer::Process {
-  Handle input;  // the script's standard input: closing it ends the script
+  std::filesystem::path port_file;
 };
 
 FtpTestServer::FtpTestServer(const std::filesystem::path& root) : process_(std::make_unique<Process>()) {
   if (!UnderWine()) return;
+  static std::atomic<int> serial{0};
+  std::filesystem::path& port_file = process_->port_file;
+  port_file = std::filesystem::temp_directory_path() /
+              ("brevlin-ftp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial++) + ".port");
+  std::ofstream(port_file).close();
   const std::string folder = UnixName(root);
+  const std::string port_name = UnixName(port_file);
   const std::wstring python = DosName("/usr/bin/python3");
-  if (folder.empty() || python.empty()) return;
-
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE in_read = nullptr, in_write = nullptr, out_read = nullptr, out_write = nullptr;
-  if (!CreatePipe(&in_read, &in_write, &inherit, 0)) return;
-  Handle child_in(in_read);
-  process_->input.reset(in_write);
-  if (!CreatePipe(&out_read, &out_write, &inherit, 0)) return;
-  Handle child_out(out_write), output(out_read);
-  SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  if (folder.empty() || port_name.empty() || python.empty()) return;
 
   // The script's lines hold no double quote, so quoting each argument whole is enough.
-  std::wstring command = L"\"" + python + L"\" -c \"" + Widen(Script()) + L"\" \"" + Widen(folder) + L"\" stdin";
+  std::wstring command =
+      L"\"" + python + L"\" -c \"" + Widen(Script()) + L"\" \"" + Widen(folder) + L"\" \"" + Widen(port_name) + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = child_in.get();
-  startup.hStdOutput = child_out.get();
-  startup.hStdError = child_out.get();
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
     return;
   }
   Handle process(started.hProcess), thread(started.hThread);
-  child_in.reset();
-  child_out.reset();
 
-  std::string line;
-  char c;
-  DWORD n = 0;
-  while (ReadFile(output.get(), &c, 1, &n, nullptr) && n == 1 && c != '\n') line += c;
-  const int port = std::atoi(line.c_str());
-  if (port > 0 && port < 65536) port_ = static_cast<std::uint16_t>(port);
+  // Python and pyftpdlib start within a second or two; the bound only keeps a broken
+  // interpreter from hanging the test.
+  for (int tries = 0; tries < 600; ++tries) {
+    std::ifstream in(port_file);
+    std::string line;
+    if (std::getline(in, line) && !in.eof()) {
+      const int port = std::atoi(line.c_str());
+      if (port > 0 && port < 65536) port_ = static_cast<std::uint16_t>(port);
+      return;
+    }
+    Sleep(50);
+  }
 }
 
-FtpTestServer::~FtpTestServer() = default;
+FtpTestServer::~FtpTestServer() {
+  std::error_code ignored;
+  if (!process_->port_file.empty()) std::filesystem::remove(process_->port_file, ignored);
+}
 
 }  // namespace brevlin::testing

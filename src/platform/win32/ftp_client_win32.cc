@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cwchar>
 #include <memory>
 #include <optional>
 #include <span>
@@ -102,17 +103,27 @@ Target Crack(const std::string& url) {
   return t;
 }
 
+void TrimLineEnd(std::wstring& text) {
+  text.resize(std::wcslen(text.c_str()));  // some versions count the terminator in
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
+}
+
+// The server's last reply on this thread, without its line end.
+std::wstring LastReply() {
+  DWORD code = 0;
+  std::wstring text(1024, L'\0');
+  DWORD length = static_cast<DWORD>(text.size());
+  if (!InternetGetLastResponseInfoW(&code, text.data(), &length)) return {};
+  text.resize(std::min<std::size_t>(length, text.size()));
+  TrimLineEnd(text);
+  return text;
+}
+
 // The server's own words where it refused (a login, a missing file), else the system's.
 std::string FailureText(DWORD error) {
   if (error == ERROR_INTERNET_EXTENDED_ERROR) {
-    DWORD code = 0;
-    std::wstring text(1024, L'\0');
-    DWORD length = static_cast<DWORD>(text.size());
-    if (InternetGetLastResponseInfoW(&code, text.data(), &length)) {
-      text.resize(length);
-      while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-      if (!text.empty()) return Narrow(text);
-    }
+    std::wstring reply = LastReply();
+    if (!reply.empty()) return Narrow(reply);
   }
   wchar_t* message = nullptr;
   DWORD n =
@@ -121,7 +132,7 @@ std::string FailureText(DWORD error) {
                      GetModuleHandleW(L"wininet.dll"), error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
   std::wstring text = n > 0 && message ? std::wstring(message, n) : std::wstring();
   LocalFree(message);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
+  TrimLineEnd(text);
   if (text.empty()) return "WinINet error " + std::to_string(error);
   return Narrow(text);
 }
@@ -135,11 +146,7 @@ std::optional<std::uint64_t> AskSize(HINTERNET connection, const std::wstring& p
   if (!FtpCommandW(connection, FALSE, FTP_TRANSFER_TYPE_BINARY, L"TYPE I", 0, nullptr)) return std::nullopt;
   std::wstring command = L"SIZE " + path;
   if (!FtpCommandW(connection, FALSE, FTP_TRANSFER_TYPE_BINARY, command.c_str(), 0, nullptr)) return std::nullopt;
-  DWORD code = 0;
-  std::wstring reply(256, L'\0');
-  DWORD length = static_cast<DWORD>(reply.size());
-  if (!InternetGetLastResponseInfoW(&code, reply.data(), &length)) return std::nullopt;
-  reply.resize(length);
+  const std::wstring reply = LastReply();
   if (reply.rfind(L"213 ", 0) != 0) return std::nullopt;
   std::uint64_t size = 0;
   bool digits = false;
