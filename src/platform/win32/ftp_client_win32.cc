@@ -14,6 +14,7 @@
 
 #include "platform/ftp_client.h"
 #include "platform/random_access_file.h"
+#include "platform/win32/wide_text.h"
 
 namespace brevlin::platform {
 namespace {
@@ -25,22 +26,6 @@ using Internet = std::unique_ptr<void, InternetCloser>;
 
 // Large enough that a fast line is not held up by calls, small enough for frequent progress.
 constexpr DWORD kBlock = 64 * 1024;
-
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string Narrow(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 std::string PathText(const std::filesystem::path& file) {
   std::u8string text = file.u8string();
@@ -57,7 +42,7 @@ int HexValue(char c) {
 // User, password and path arrive %-escaped, as libcurl takes them on Linux; the escapes
 // stand for UTF-8 bytes.
 std::wstring Unescaped(std::wstring_view part) {
-  const std::string text = Narrow(part);
+  const std::string text = Utf8FromWide(part);
   std::string bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
@@ -71,7 +56,7 @@ std::wstring Unescaped(std::wstring_view part) {
     }
     bytes += text[i];
   }
-  return Wide(bytes);
+  return WideFromUtf8(bytes);
 }
 
 struct Target {
@@ -82,7 +67,7 @@ struct Target {
 };
 
 Target Crack(const std::string& url) {
-  std::wstring wide = Wide(url);
+  std::wstring wide = WideFromUtf8(url);
   URL_COMPONENTSW parts{};
   parts.dwStructSize = sizeof(parts);
   parts.dwSchemeLength = 1;
@@ -123,7 +108,7 @@ std::wstring LastReply() {
 std::string FailureText(DWORD error) {
   if (error == ERROR_INTERNET_EXTENDED_ERROR) {
     std::wstring reply = LastReply();
-    if (!reply.empty()) return Narrow(reply);
+    if (!reply.empty()) return Utf8FromWide(reply);
   }
   wchar_t* message = nullptr;
   DWORD n =
@@ -134,7 +119,7 @@ std::string FailureText(DWORD error) {
   LocalFree(message);
   TrimLineEnd(text);
   if (text.empty()) return "WinINet error " + std::to_string(error);
-  return Narrow(text);
+  return Utf8FromWide(text);
 }
 
 [[noreturn]] void Fail(const std::string& url) { throw FtpError(FailureText(GetLastError()) + ": " + url); }
