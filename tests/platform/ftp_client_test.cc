@@ -91,7 +91,8 @@ TEST_F(FtpClientTest, AFailedDownloadThrowsNamingTheAddressAndLeavesNoFile) {
   };
   for (const Case& c : {Case{"missing file", server_.Url("/missing.dat")},
                         Case{"wrong password", server_.Url("/f.dat", "player:wrong")},
-                        Case{"unknown user", server_.Url("/f.dat", "nobody:secret")}, Case{"dead address", dead}}) {
+                        Case{"unknown user", server_.Url("/f.dat", "nobody:secret")}, Case{"dead address", dead},
+                        Case{"not an FTP address", "http://127.0.0.1:1/f.dat"}}) {
     SCOPED_TRACE(c.what);
     const auto file = local_.Write("f.dat", "an older download");
     try {

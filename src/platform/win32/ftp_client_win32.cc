@@ -84,7 +84,10 @@ Target Crack(const std::string& url) {
   if (parts.nPort != 0) t.Port = parts.nPort;
   if (parts.dwUserNameLength > 0) t.User = Unescaped({parts.lpszUserName, parts.dwUserNameLength});
   if (parts.dwPasswordLength > 0) t.Password = Unescaped({parts.lpszPassword, parts.dwPasswordLength});
-  if (parts.dwUrlPathLength > 0) t.Path = Unescaped({parts.lpszUrlPath, parts.dwUrlPathLength});
+  // Read as libcurl reads it on Linux: relative to the login folder, "%2F" first for the root.
+  std::wstring_view path(parts.lpszUrlPath, parts.dwUrlPathLength);
+  if (!path.empty() && path.front() == L'/') path.remove_prefix(1);
+  t.Path = Unescaped(path);
   return t;
 }
 
@@ -184,8 +187,8 @@ class PartialFile {
 
 void FtpGetToFile(std::string_view url, const std::filesystem::path& file, const FtpOptions& options) {
   const std::string address(url);
+  PartialFile out(file);  // the older file goes whatever fails, as with libcurl
   const Target target = Crack(address);
-  PartialFile out(file);
 
   Internet session(InternetOpenW(L"Brevlin", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
   if (!session) Fail(address);
