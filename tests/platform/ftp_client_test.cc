@@ -10,6 +10,7 @@
 
 #include "support/ftp_test_server.h"
 #include "support/temp_dir.h"
+#include "support/under_wine.h"
 
 namespace brevlin::platform {
 namespace {
@@ -112,6 +113,21 @@ TEST_F(FtpClientTest, AFileThatCannotBeCreatedFailsBeforeAnyTransfer) {
   const auto file = local_ / "no-such-folder" / "f.dat";
   EXPECT_THROW(FtpGetToFile(server_.Url("/f.dat"), file, Recording()), FtpError);
   EXPECT_TRUE(progress_.empty());
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(FtpClientSilenceTest, AServerThatNeverAnswersIsAbandoned) {
+  // Wine's WinINet waits its own fixed time for an FTP reply whatever the options say.
+  if (testing::UnderWine()) GTEST_SKIP() << "Wine ignores the FTP timeouts";
+  testing::TempDir local;
+  // Listening, so connections complete, but nobody ever greets them.
+  asio::io_context io;
+  asio::ip::tcp::acceptor mute(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  const std::string url = "ftp://127.0.0.1:" + std::to_string(mute.local_endpoint().port()) + "/f.dat";
+  FtpOptions options;
+  options.SilenceTimeout = std::chrono::milliseconds(1000);
+  const auto file = local.Write("f.dat", "an older download");
+  EXPECT_THROW(FtpGetToFile(url, file, options), FtpError);
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
