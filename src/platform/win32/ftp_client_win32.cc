@@ -5,12 +5,12 @@
 #include <wininet.h>
 
 #include <algorithm>
-#include <array>
 #include <cwchar>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/ftp_client.h"
 #include "platform/random_access_file.h"
@@ -208,7 +208,7 @@ void FtpGetToFile(std::string_view url, const std::filesystem::path& file, const
                                FTP_TRANSFER_TYPE_BINARY | INTERNET_FLAG_RELOAD, 0));
   if (!remote) Fail(address);
 
-  std::array<std::uint8_t, kBlock> block;
+  std::vector<std::uint8_t> block(kBlock);  // off the stack of the worker thread
   while (true) {
     DWORD n = 0;
     if (!InternetReadFile(remote.get(), block.data(), kBlock, &n)) Fail(address);
