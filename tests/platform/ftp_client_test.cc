@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/url_text.h"
 #include "support/ftp_test_server.h"
 #include "support/temp_dir.h"
 #include "support/under_wine.h"
@@ -80,7 +81,7 @@ TEST_F(FtpClientTest, AnEmptyFileIsDownloadedAsAnEmptyFile) {
   EXPECT_EQ(ReadFile(file), "");
 }
 
-TEST_F(FtpClientTest, AFailedDownloadThrowsNamingTheAddressAndLeavesNoFile) {
+TEST_F(FtpClientTest, AFailedDownloadThrowsNamingTheAddressWithoutItsPasswordAndLeavesNoFile) {
   root_.Write("f.dat", "content");
   // Bound and not listening: a connection there is refused, and nobody else gets the port.
   asio::io_context io;
@@ -90,10 +91,13 @@ TEST_F(FtpClientTest, AFailedDownloadThrowsNamingTheAddressAndLeavesNoFile) {
     const char* what;
     std::string url;
   };
+  // The message is read by people (an update item's fail reason, the log): a password in
+  // the address stays out of it.
   for (const Case& c : {Case{"missing file", server_.Url("/missing.dat")},
                         Case{"wrong password", server_.Url("/f.dat", "player:wrong")},
                         Case{"unknown user", server_.Url("/f.dat", "nobody:secret")}, Case{"dead address", dead},
-                        Case{"not an FTP address", "http://127.0.0.1:1/f.dat"}}) {
+                        Case{"not an FTP address", "http://127.0.0.1:1/f.dat"},
+                        Case{"not an address", "ftp://player:secret@[bad/f.dat"}}) {
     SCOPED_TRACE(c.what);
     const auto file = local_.Write("f.dat", "an older download");
     try {
@@ -101,8 +105,11 @@ TEST_F(FtpClientTest, AFailedDownloadThrowsNamingTheAddressAndLeavesNoFile) {
       ADD_FAILURE() << "no error";
     } catch (const FtpError& e) {
       const std::string text = e.what();
-      EXPECT_TRUE(text.ends_with(": " + c.url)) << text;
-      EXPECT_GT(text.size(), c.url.size() + 2) << text;
+      const std::string shown = UrlWithoutPassword(c.url);
+      EXPECT_TRUE(text.ends_with(": " + shown)) << text;
+      EXPECT_GT(text.size(), shown.size() + 2) << text;
+      EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+      EXPECT_EQ(text.find("wrong"), std::string::npos) << text;
     }
     EXPECT_FALSE(std::filesystem::exists(file));
   }

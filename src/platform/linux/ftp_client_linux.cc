@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/url_text.h"
 #include "platform/ftp_client.h"
 
 namespace brevlin::platform {
@@ -78,7 +79,7 @@ void FtpGetToFile(std::string_view url, const std::filesystem::path& file, const
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
     if (transfer.write_failed || !closed) throw FtpError("cannot write " + file.string());
-    throw FtpError(std::string(curl_easy_strerror(result)) + ": " + address);
+    throw FtpError(std::string(curl_easy_strerror(result)) + ": " + UrlWithoutPassword(address));
   }
 }
 

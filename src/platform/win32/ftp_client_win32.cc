@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/url_text.h"
 #include "platform/ftp_client.h"
 #include "platform/random_access_file.h"
 #include "platform/win32/wide_text.h"
@@ -77,7 +78,7 @@ Target Crack(const std::string& url) {
   parts.dwUrlPathLength = 1;
   if (wide.empty() || !InternetCrackUrlW(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts) ||
       parts.nScheme != INTERNET_SCHEME_FTP || parts.dwHostNameLength == 0) {
-    throw FtpError("URL using bad/illegal format or missing URL: " + url);
+    throw FtpError("URL using bad/illegal format or missing URL: " + UrlWithoutPassword(url));
   }
   Target t;
   t.Host.assign(parts.lpszHostName, parts.dwHostNameLength);
@@ -125,7 +126,9 @@ std::string FailureText(DWORD error) {
   return Utf8FromWide(text);
 }
 
-[[noreturn]] void Fail(const std::string& url) { throw FtpError(FailureText(GetLastError()) + ": " + url); }
+[[noreturn]] void Fail(const std::string& url) {
+  throw FtpError(FailureText(GetLastError()) + ": " + UrlWithoutPassword(url));
+}
 
 // The file's size as the server states it ("213 <bytes>"), asked before the transfer
 // because the control connection is busy during one. Binary type first: servers refuse

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/url_text.h"
 #include "platform/http_client.h"
 #include "platform/http_transfer.h"
 #include "platform/http_wait.h"
@@ -64,10 +65,10 @@ Target Crack(const std::string& url) {
   parts.dwExtraInfoLength = static_cast<DWORD>(-1);
   if (wide.empty() || !WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts) ||
       parts.dwHostNameLength == 0) {
-    throw HttpTransferError("not a usable address: " + url);
+    throw HttpTransferError("not a usable address: " + UrlWithoutPassword(url));
   }
   if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) {
-    throw HttpTransferError("only http and https addresses are fetched: " + url);
+    throw HttpTransferError("only http and https addresses are fetched: " + UrlWithoutPassword(url));
   }
   Target t;
   t.Secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
