@@ -6,7 +6,7 @@
 cmake_minimum_required(VERSION 3.24)
 set(system_dlls
   advapi32 bcrypt comctl32 comdlg32 crypt32 dwmapi gdi32 gdiplus imm32 iphlpapi kernel32 msimg32 msvcrt
-  mswsock ntdll ole32 oleaut32 secur32 shell32 shlwapi user32 userenv uxtheme version winhttp winmm ws2_32)
+  mswsock ntdll ole32 oleaut32 secur32 shell32 shlwapi user32 userenv uxtheme version winhttp wininet winmm ws2_32)
 
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 if(failed)
