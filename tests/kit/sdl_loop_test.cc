@@ -38,10 +38,14 @@ using brevlin::testing::TurnUntil;
 
 class SdlLoopTest : public ::testing::Test {
  protected:
+  // One host for the suite, as a launcher has one for its life: SDL is started once,
+  // before the cases open and close their connections to the display.
+  static void SetUpTestSuite() { shared_host = platform::SdlHost::Create(&shared_error); }
+  static void TearDownTestSuite() { shared_host.reset(); }
+
   void SetUp() override {
-    std::string error;
-    host = platform::SdlHost::Create(&error);
-    if (!host) GTEST_SKIP() << "no display: " << error;
+    if (!shared_host) GTEST_SKIP() << "no display: " << shared_error;
+    host = shared_host.get();
     loop = std::make_unique<EventLoop>(*host, platform::SystemClock(), io);
     window = std::make_unique<Window>(*loop, WindowSpec{"sdl-loop", {100, 100, 160, 90}, true, false, false});
     window->Show();
@@ -51,7 +55,6 @@ class SdlLoopTest : public ::testing::Test {
   void TearDown() override {
     window.reset();
     loop.reset();
-    host.reset();
   }
 
   // The X window behind a kit window, and the display connection SDL talks to it on.
@@ -66,7 +69,9 @@ class SdlLoopTest : public ::testing::Test {
   unsigned long XWindow() const { return XWindowOf(*window); }
 
   asio::io_context io;
-  std::unique_ptr<platform::SdlHost> host;
+  static inline std::unique_ptr<platform::SdlHost> shared_host;
+  static inline std::string shared_error;
+  platform::SdlHost* host = nullptr;
   std::unique_ptr<EventLoop> loop;
   std::unique_ptr<Window> window;
 };
@@ -242,6 +247,13 @@ TEST_F(SdlLoopTest, FocusGivenByAnotherClientActivatesTheApplicationOnce) {
     window->BringToFront();
     upper.BringToFront();
   });
+  // Start from a known state: ours has the focus (the display's, not only what SDL last
+  // heard), then another program's window takes it.
+  view.GiveFocus(XWindow());
+  ASSERT_TRUE(TurnUntil(
+                  *loop, [&] { return view.Focused() == XWindow() && loop->application_active(); }, 5s)
+                  .done);
+  activations = 0;
   view.TakeFocus();
   ASSERT_TRUE(TurnUntil(
                   *loop, [&] { return !loop->application_active(); }, 5s)
@@ -256,6 +268,21 @@ TEST_F(SdlLoopTest, FocusGivenByAnotherClientActivatesTheApplicationOnce) {
   EXPECT_EQ(activations, 1);
   EXPECT_EQ(view.TopMapped(), XWindowOf(upper));
   loop->SetActivationHandler({});
+}
+
+// An X server that has not yet taken a burst of earlier connections refuses new ones for a
+// moment; SDL then quietly starts on its offscreen driver. A host must still end up on
+// the display (or report none), never on windows nobody sees.
+TEST(SdlHostStart, EveryHostIsOnTheDisplayAfterABurstOfConnections) {
+  for (int round = 0; round < 25; ++round) {
+    for (int i = 0; i < 30; ++i) {
+      if (Display* burst = XOpenDisplay(nullptr)) XCloseDisplay(burst);
+    }
+    std::string error;
+    auto host = platform::SdlHost::Create(&error);
+    ASSERT_NE(host, nullptr) << "round " << round << ": " << error;
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11") << "round " << round;
+  }
 }
 
 }  // namespace

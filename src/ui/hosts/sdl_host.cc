@@ -179,6 +179,38 @@ struct SdlHost::Impl {
 
 SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {}
 
+namespace {
+
+// SDL takes its offscreen driver when it cannot reach the display at that moment (an X
+// server that has not yet taken earlier connections refuses a new one with EAGAIN), and
+// the launcher would then run with windows nobody sees. Unless that driver was asked
+// for, SDL is started again a few times; then there is no display.
+bool OnAnUnseenDriver() {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && *asked != '\0') return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+bool InitVideo(std::string* error) {
+  constexpr int kTries = 5;
+  for (int attempt = 1;; ++attempt) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      if (error) *error = SDL_GetError();
+      return false;
+    }
+    if (!OnAnUnseenDriver()) return true;
+    SDL_Quit();
+    if (attempt == kTries) {
+      if (error) *error = "no display answers";
+      return false;
+    }
+    SDL_Delay(static_cast<Uint32>(20 * attempt));
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
   // Let the IME draw its own candidate window; composition text comes to us as
   // editing events.
@@ -191,10 +223,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
   // hits, as on Windows; SDL would otherwise drop a press that comes within 10 ms of the
   // window getting the focus.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    if (error) *error = SDL_GetError();
-    return nullptr;
-  }
+  if (!InitVideo(error)) return nullptr;
   std::unique_ptr<SdlHost> host(new SdlHost());
   host->impl_->wake_event = SDL_RegisterEvents(1);
   SDL_StopTextInput();  // on only while an edit box has the focus
