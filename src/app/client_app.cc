@@ -7,6 +7,7 @@
 #include "game/game_launcher.h"
 #include "game/screen_size.h"
 #include "gate/gate_session.h"
+#include "mini/mini_res_request.h"
 #include "platform/open_url.h"
 #include "stored/app_texts.h"
 #include "ui/forms/backdrop.h"
@@ -110,7 +111,11 @@ void TuClientApp::KernelEvent(std::int32_t Ident) {
   Print(mtError, DecryptText(stored::app::kClockSpedUp));
 }
 
-void TuClientApp::NotifyClientsClosing() { FLinks.Clients.BoardCastIdent(kClientsClosingIdent); }
+void TuClientApp::NotifyClientsClosing() {
+  if (FClientsToldClosing) return;
+  FClientsToldClosing = true;
+  FLinks.Clients.BoardCastIdent(kNoticeLauncherClosing);
+}
 
 void TuClientApp::StartGame() {
   if (FGameLauncher != nullptr) FGameLauncher->StartGame();

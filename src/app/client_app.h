@@ -29,9 +29,6 @@ namespace forms {
 class TSplashForm_Login_Kaplo;
 }
 
-// The notice the game clients get when the launcher closes under them.
-inline constexpr std::int32_t kClientsClosingIdent = 10020;
-
 struct ClientAppLinks {
   kit::EventLoop& Loop;
   // The loop's clock: the clock watch compares its tick count with its wall time.
@@ -86,6 +83,8 @@ class TuClientApp : public IuApplication,
   void StartupTick();
   // A clock-watch event (a sped-up tick count): the clients are told and the player warned.
   void KernelEvent(std::int32_t Ident);
+  // Tells the clients once: the launcher tells them as its loop ends, while their
+  // connections still stand; the destructor only covers the ways out that did not.
   void NotifyClientsClosing();
 
   // IuApplication
@@ -150,6 +149,7 @@ class TuClientApp : public IuApplication,
   TGateSession* FGate = nullptr;
   TGameLauncher* FGameLauncher = nullptr;
   forms::TSplashForm_Login_Kaplo* FBackdrop = nullptr;
+  bool FClientsToldClosing = false;
 };
 
 }  // namespace brevlin

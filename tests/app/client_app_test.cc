@@ -14,6 +14,7 @@
 #include "crypto/keys.h"
 #include "gate/gate_session.h"
 #include "gate_sim.h"
+#include "mini/mini_res_request.h"
 #include "model/server_items.h"
 #include "skin_test_support.h"
 #include "stored/app_texts.h"
@@ -382,7 +383,16 @@ TEST_F(ClientAppTest, ClosingWithClientsAsksFirstAndTheClientsAreToldAtTheEnd) {
   }
   form.reset();
   app.reset();
-  EXPECT_EQ(clients.idents, std::vector<std::int32_t>{kClientsClosingIdent});
+  EXPECT_EQ(clients.idents, std::vector<std::int32_t>{kNoticeLauncherClosing});
+}
+
+TEST_F(ClientAppTest, ClientsToldAsTheLoopEndsAreNotToldAgainOnDestruction) {
+  MakeMainForm();
+  app->NotifyClientsClosing();
+  app->NotifyClientsClosing();
+  form.reset();
+  app.reset();
+  EXPECT_EQ(clients.idents, std::vector<std::int32_t>{kNoticeLauncherClosing});
 }
 
 TEST_F(ClientAppTest, AClockWatchEventReachesTheClientsAndWarnsThePlayer) {

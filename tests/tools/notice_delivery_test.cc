@@ -7,14 +7,13 @@
 
 #include "client_probe.h"
 #include "mini/local_server.h"
+#include "mini/mini_res_request.h"
 
 namespace brevlin {
 namespace {
 
 using namespace brevlin::testing;
 using namespace std::chrono_literals;
-
-constexpr std::int32_t kLauncherClosing = 10020;
 
 TEST(NoticeDeliveryTest, TheClosingNoticeReachesEveryClientBeforeTheServerStops) {
   asio::io_context io;
@@ -26,15 +25,15 @@ TEST(NoticeDeliveryTest, TheClosingNoticeReachesEveryClientBeforeTheServerStops)
 
   // As at the launcher's end: the loop has stopped, the notice is queued, the server goes.
   io.stop();
-  server.BoardCastIdent(kLauncherClosing);
+  server.BoardCastIdent(kNoticeLauncherClosing);
   EXPECT_TRUE(DeliverPendingNotices(
       io, [&] { return server.PendingSends(); }, 10s));
   server.Stop();
 
   io.restart();
   ASSERT_TRUE(RunUntil(io, [&] { return first->Closed && second->Closed; }));
-  EXPECT_EQ(first->Count(kLauncherClosing, ""), 1u);
-  EXPECT_EQ(second->Count(kLauncherClosing, ""), 1u);
+  EXPECT_EQ(first->Count(kNoticeLauncherClosing, ""), 1u);
+  EXPECT_EQ(second->Count(kNoticeLauncherClosing, ""), 1u);
 }
 
 TEST(NoticeDeliveryTest, NoticesThatCannotLeaveEndTheWaitAtTheLimit) {
