@@ -30,6 +30,7 @@
 #include "log/logger.h"
 #include "mini/resource_fetcher.h"
 #include "notice_delivery.h"
+#include "picture_requests.h"
 #include "platform/clock.h"
 #include "platform/color_depth.h"
 #include "platform/firewall.h"
@@ -37,7 +38,6 @@
 #include "platform/paths.h"
 #include "platform/process_id.h"
 #include "platform/single_instance.h"
-#include "screen_picture.h"
 #include "state_log.h"
 #include "ui/forms/backdrop.h"
 #include "ui/forms/dir_choose_form.h"
@@ -243,33 +243,14 @@ int RunLauncher() {
     signals.async_wait([&loop](const std::error_code& ec, int) {
       if (!ec) loop.Quit();
     });
-    // SIGUSR1 asks for a picture of every showing window (the demo's steps): the n-th
-    // goes beside the start-up picture as NAME-n.png. Windows has no such signal.
-    asio::signal_set picture_requests(io);
-#ifdef SIGUSR1
-    std::function<void()> await_picture_request;
-    int pictures_taken = 0;
-    if (state_log && !screenshot_file.empty()) {
-      picture_requests.add(SIGUSR1);
-      await_picture_request = [&] {
-        picture_requests.async_wait([&](const std::error_code& ec, int) {
-          if (ec) return;
-          fs::path file = screenshot_file;
-          file.replace_filename(screenshot_file.stem().string() + "-" + std::to_string(++pictures_taken) +
-                                screenshot_file.extension().string());
-          const kit::Image picture = PictureOfWindows(WindowsOnScreen(loop, &form));
-          state_log->Screenshot(!picture.empty() && kit::WritePng(picture, file), file);
-          await_picture_request();
-        });
-      };
-      await_picture_request();
-    }
-#endif
+    // The demo asks for pictures of its steps (SIGUSR1).
+    std::optional<PictureRequests> picture_requests;
+    if (state_log && !screenshot_file.empty()) picture_requests.emplace(io, loop, form, *state_log, screenshot_file);
     if (!process.App.TerminateRequested) loop.Run();
 
     activation.Set(nullptr, {});
     signals.cancel();
-    picture_requests.cancel();
+    picture_requests.reset();
     // The clients hear that the launcher closes while their connections still stand.
     app.NotifyClientsClosing();
     DeliverPendingNotices(
